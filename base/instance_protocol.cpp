@@ -1,0 +1,79 @@
+#include "base/instance_protocol.h"
+
+#include "base/value_encoding.h"
+#include "component/guid_routine.h"
+
+namespace velrak {
+
+bool SkipsGroup(std::int32_t count, const std::uint32_t* tags, std::uint32_t tag) {
+  if (count == -1) return true;
+  if (count <= 0 || tags == nullptr) return false;
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (tags[i] == tag) return true;
+  }
+  return false;
+}
+
+void WriteClassGuidPair(CNeoPersist* object, const GUID& classGuid, const GUID& parentClassGuid) {
+  auto* configured = static_cast<CTqConfigured*>(object);
+  WriteGuid(configured->ClassGuid, classGuid);
+  WriteGuid(configured->ParentClassGuid, parentClassGuid);
+}
+
+std::unique_ptr<CNeoSwizzler> CreateChild(CNeoPersist& parent, std::int32_t childClassId,
+                                          InitializeInstanceFn childInitialize, std::int32_t flag) {
+  auto child = std::make_unique<CNeoSwizzler>();
+  CNeoPersistBase::GetByClassID(*child, childClassId, nullptr);
+  auto* object = static_cast<CNeoPersist*>(child->getObject());
+  if (object == nullptr) throw CNeoError("the database gave no object for a child class id");
+  object->setBool2(flag != 0);
+  CNeoDatabase* database = parent.getDatabase();
+  if (database == nullptr) throw CNeoError("the parent object belongs to no database");
+  database->addObject(object, 1, 0);
+  childInitialize(object, flag, 0, nullptr);
+  // A child without a fresh GUID is still a valid child; the status is not looked at.
+  CreateGuid(&static_cast<CTqConfigured*>(object)->ObjectGuid);
+  return child;
+}
+
+CNeoPersist& ChildGroup::Add(std::int32_t childClassId, InitializeInstanceFn childInitialize) {
+  children_.push_back(CreateChild(parent_, childClassId, childInitialize, flag_));
+  return *children_.back()->getObject();
+}
+
+void ChildGroup::Store(ENeoBlob& list) {
+  std::vector<std::int32_t> ids;
+  ids.reserve(children_.size());
+  for (const auto& child : children_) ids.push_back(child->getObject()->getID());
+  WriteObjectIDList(list, ids);
+  Release();
+}
+
+void ChildGroup::Release() {
+  while (!children_.empty()) children_.pop_back();
+}
+
+CNeoIDSwizzler& AssignReference(CNeoIDSwizzler& member, CNeoPersist* object) {
+  CNeoMember* description = member.getMember();
+  CNeoPersist* holder = member.getOwner();
+  if (description == nullptr) {
+    member.assignIDSwizzler(kReferenceMode, object);
+  } else if (object != nullptr) {
+    description->adopt(holder, holder, object);
+  } else {
+    CNeoPersist* current = FetchReference(member);
+    description->orphan(holder, holder, current, 0);
+  }
+  return member;
+}
+
+CNeoPersist* FetchReference(CNeoIDSwizzler& member) {
+  try {
+    return member.getIDSwizzlerObject(kReferenceMode);
+  } catch (std::int32_t signal) {
+    if (signal != kNeoNotFound) throw;
+    return nullptr;
+  }
+}
+
+}  // namespace velrak

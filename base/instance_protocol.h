@@ -1,0 +1,61 @@
+// What every InitializeInstance keeps to: the skip rule for child groups, the one sequence by which
+// a parent makes a child, the two ways a parent records children, and the class GUID pair.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "tqvdd.h"
+
+namespace velrak {
+
+// The InitializeInstance of a class: object, flag, count, tags; returns 0.
+using InitializeInstanceFn = TqInitializeInstanceFn;
+
+// The mode the database's reference calls take.
+inline constexpr std::uint32_t kReferenceMode = 0x80000000u;
+
+// Whether a child group that fills the member with `tag` is left out: count -1 leaves out every
+// group; a count above 0 leaves out the groups whose tags stand among the first count tags. A null
+// tags array matches no tag.
+bool SkipsGroup(std::int32_t count, const std::uint32_t* tags, std::uint32_t tag);
+
+// ClassGuid and ParentClassGuid: the last thing every InitializeInstance writes.
+void WriteClassGuidPair(CNeoPersist* object, const GUID& classGuid, const GUID& parentClassGuid);
+
+// Makes one child of `parent`: created by class id, given the parent's flag, added to the parent's
+// database, initialised with count 0 and no tags, and given a fresh ObjectGuid. The returned
+// reference holds it until the caller records it. Throws the database's exception when the class
+// id gives no object.
+std::unique_ptr<CNeoSwizzler> CreateChild(CNeoPersist& parent, std::int32_t childClassId,
+                                          InitializeInstanceFn childInitialize, std::int32_t flag);
+
+// A group of children recorded by id in one ObjectIDList member. The references are held until
+// Store has written the list, then released newest first; if the group is abandoned by an
+// exception they are released the same way and nothing is written.
+class ChildGroup {
+ public:
+  ChildGroup(CNeoPersist& parent, std::int32_t flag) : parent_(parent), flag_(flag) {}
+  ChildGroup(const ChildGroup&) = delete;
+  ChildGroup& operator=(const ChildGroup&) = delete;
+  ~ChildGroup() { Release(); }
+
+  // Creates one child; the returned object stays valid while the group holds it.
+  CNeoPersist& Add(std::int32_t childClassId, InitializeInstanceFn childInitialize);
+  // Writes the children's ids, in creation order, into `list`, then releases the references.
+  void Store(ENeoBlob& list);
+
+ private:
+  void Release();
+  CNeoPersist& parent_;
+  std::int32_t flag_;
+  std::vector<std::unique_ptr<CNeoSwizzler>> children_;
+};
+
+// Links `object` into the reference member `member` of the object that holds it.
+CNeoIDSwizzler& AssignReference(CNeoIDSwizzler& member, CNeoPersist* object);
+// The target of a reference member, loaded if need be; null when there is none or it is missing.
+CNeoPersist* FetchReference(CNeoIDSwizzler& member);
+
+}  // namespace velrak

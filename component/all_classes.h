@@ -1,0 +1,4 @@
+// Every family of classes, for the places that list them all.
+#pragma once
+
+#include "base/topo_file_possibility.h"

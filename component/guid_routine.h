@@ -1,0 +1,24 @@
+// New GUIDs, through UuidCreate of the RPC run-time library, which is bound at first use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "neodb.h"
+
+namespace velrak {
+
+using UuidCreateFn = std::int32_t (*)(GUID*);
+
+// Fills *guid with a new GUID and returns UuidCreate's status; returns E_FAIL and leaves *guid
+// as it was while the RPC library or its routine cannot be found, and tries again next time.
+std::int32_t CreateGuid(GUID* guid);
+
+// The same, with the library at `libraryPath` and the routine's address cached in `cache`. A
+// library that lacks the routine is freed again.
+std::int32_t CreateGuidWith(const std::string& libraryPath, UuidCreateFn& cache, GUID* guid);
+
+// The RPC library's full path: the folder of this library's own file, and the library's file name.
+std::string RpcLibraryPath();
+
+}  // namespace velrak

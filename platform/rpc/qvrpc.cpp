@@ -1,0 +1,38 @@
+#include "qvrpc.h"
+
+#include <cstring>
+
+#if defined(_WIN32)
+#include <windows.h>
+#include <ntsecapi.h>
+#else
+#include <sys/random.h>
+#endif
+
+namespace {
+constexpr std::int32_t kStatusFailed = 1775;  // no random bytes were to be had
+
+bool FillRandom(std::uint8_t* bytes, std::size_t length) {
+#if defined(_WIN32)
+  return RtlGenRandom(bytes, static_cast<ULONG>(length)) != FALSE;
+#else
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t got = getrandom(bytes + done, length - done, 0);
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+#endif
+}
+}  // namespace
+
+std::int32_t UuidCreate(GUID* guid) {
+  if (guid == nullptr) return kStatusFailed;
+  std::uint8_t bytes[16];
+  if (!FillRandom(bytes, sizeof bytes)) return kStatusFailed;
+  bytes[7] = static_cast<std::uint8_t>((bytes[7] & 0x0F) | 0x40);  // version 4 (high nibble of Data3)
+  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC variant
+  std::memcpy(guid, bytes, sizeof bytes);
+  return 0;
+}

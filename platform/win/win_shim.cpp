@@ -1,0 +1,59 @@
+#include "win_shim.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+bool gFailTaskAllocations = false;
+}
+
+HMODULE LoadLibraryExA(LPCSTR path, HANDLE, DWORD) {
+  if (path == nullptr) return nullptr;
+  return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
+  if (module == nullptr || name == nullptr) return nullptr;
+  return reinterpret_cast<FARPROC>(dlsym(module, name));
+}
+
+BOOL FreeLibrary(HMODULE module) { return module != nullptr && dlclose(module) == 0; }
+
+BOOL DisableThreadLibraryCalls(HMODULE module) { return module != nullptr; }
+
+BOOL GetModuleHandleExA(DWORD flags, LPCSTR nameOrAddress, HMODULE* module) {
+  if (module == nullptr) return 0;
+  *module = nullptr;
+  if ((flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) == 0) return 0;
+  Dl_info info{};
+  if (dladdr(nameOrAddress, &info) == 0 || info.dli_fname == nullptr) return 0;
+  void* handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+  if (handle == nullptr) return 0;
+  if ((flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT) != 0) dlclose(handle);
+  *module = handle;
+  return 1;
+}
+
+DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
+  if (module == nullptr || buffer == nullptr || size == 0) return 0;
+  link_map* map = nullptr;
+  if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) return 0;
+  const std::size_t length = std::strlen(map->l_name);
+  if (length >= size) {
+    // Like Windows: truncated, terminated, and the full size returned to show it.
+    std::memcpy(buffer, map->l_name, size - 1);
+    buffer[size - 1] = '\0';
+    return size;
+  }
+  std::memcpy(buffer, map->l_name, length + 1);
+  return static_cast<DWORD>(length);
+}
+
+void* CoTaskMemAlloc(std::size_t size) { return gFailTaskAllocations ? nullptr : std::malloc(size); }
+
+void CoTaskMemFree(void* block) { std::free(block); }
+
+void WinShimFailTaskAllocations(bool fail) { gFailTaskAllocations = fail; }

@@ -1,0 +1,273 @@
+#include "tools/ddhost/host_session.h"
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <unistd.h>
+#endif
+
+#include "tqvdd.h"
+
+namespace ddhost {
+
+namespace {
+
+#if defined(_WIN32)
+constexpr const char* kLibraryFile = "VELRAKDD.dll";
+#else
+constexpr const char* kLibraryFile = "VELRAKDD.so";
+#endif
+
+void* OpenLibrary(const std::string& path, std::string& error) {
+#if defined(_WIN32)
+  HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (module == nullptr) error = "error " + std::to_string(GetLastError());
+  return reinterpret_cast<void*>(module);
+#else
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) error = dlerror();
+  return handle;
+#endif
+}
+
+void* Symbol(void* handle, const char* name) {
+#if defined(_WIN32)
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+#else
+  return dlsym(handle, name);
+#endif
+}
+
+void CloseLibrary(void* handle) {
+#if defined(_WIN32)
+  FreeLibrary(static_cast<HMODULE>(handle));
+#else
+  dlclose(handle);
+#endif
+}
+
+template <class Fn>
+Fn Bind(void* handle, const char* name, const std::string& path) {
+  void* address = Symbol(handle, name);
+  if (address == nullptr) throw std::runtime_error(path + " does not export " + name);
+  return reinterpret_cast<Fn>(address);
+}
+
+}  // namespace
+
+std::string ProgramFolder() {
+  char path[4096];
+#if defined(_WIN32)
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  if (length == 0 || length >= sizeof path) return ".";
+  std::string text(path, length);
+  const std::size_t cut = text.find_last_of("\\/");
+#else
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return ".";
+  std::string text(path, static_cast<std::size_t>(length));
+  const std::size_t cut = text.find_last_of('/');
+#endif
+  return cut == std::string::npos ? "." : text.substr(0, cut);
+}
+
+std::string DefaultLibraryPath(const std::string& folder) {
+  return (folder.empty() ? ProgramFolder() : folder) + "/" + kLibraryFile;
+}
+
+Library::Library(const std::string& path) {
+  std::string error;
+  handle_ = OpenLibrary(path, error);
+  if (handle_ == nullptr) throw std::runtime_error("cannot load " + path + ": " + error);
+  try {
+    getComponentInfoCount = Bind<TqvGetComponentInfoCountFn>(handle_, "tqvGetComponentInfoCount", path);
+    getComponentInfo = Bind<TqvGetComponentInfoFn>(handle_, "tqvGetComponentInfo", path);
+    getAsComponent = Bind<TqvGetAsComponentFn>(handle_, "tqvGetAsComponent", path);
+    getDictionary = Bind<TqvGetDictionaryFn>(handle_, "tqvGetDictionary", path);
+  } catch (...) {
+    CloseLibrary(handle_);
+    throw;
+  }
+}
+
+Library::~Library() { CloseLibrary(handle_); }
+
+const DictionaryRecord& Library::Dictionary() const {
+  const DictionaryRecord* record = nullptr;
+  if (getDictionary(&record) != 0 || record == nullptr) throw std::runtime_error("tqvGetDictionary failed");
+  return *record;
+}
+
+std::vector<const _tqvDictionaryClass*> Library::Entries() const {
+  std::vector<const _tqvDictionaryClass*> entries;
+  for (const _tqvDictionaryClass* const* at = Dictionary().classTable; *at != nullptr; ++at) entries.push_back(*at);
+  return entries;
+}
+
+const _tqvDictionaryClass* Library::FindEntry(std::string_view className) const {
+  for (const _tqvDictionaryClass* entry : Entries()) {
+    if (ClassNameOf(entry->classId) == className) return entry;
+  }
+  return nullptr;
+}
+
+std::string Library::ResourceString(unsigned id) const {
+#if defined(_WIN32)
+  wchar_t* text = nullptr;
+  const int length = LoadStringW(static_cast<HMODULE>(handle_), id, reinterpret_cast<LPWSTR>(&text), 0);
+  if (length <= 0 || text == nullptr) return {};
+  std::string out;
+  for (int i = 0; i < length; ++i) out.push_back(static_cast<char>(text[i] < 0x80 ? text[i] : '?'));
+  return out;
+#else
+  (void)id;
+  return {};
+#endif
+}
+
+const CNeoMetaClassBase* MetaClassOf(std::int32_t classId) { return CNeoMetaClassBase::FindByClassID(classId); }
+
+std::string ClassNameOf(std::int32_t classId) {
+  const CNeoMetaClassBase* meta = MetaClassOf(classId);
+  return meta != nullptr && meta->getClassName() != nullptr ? meta->getClassName() : std::string();
+}
+
+Creation CreateAndInitialize(const _tqvDictionaryClass& entry, std::int32_t flag, std::int32_t count,
+                             const std::uint32_t* tags) {
+  Creation creation;
+  creation.database = std::make_unique<CNeoDatabase>();
+  {
+    CNeoSwizzler reference;
+    CNeoPersistBase::GetByClassID(reference, entry.classId, creation.database.get());
+    creation.root = reference.getObject();
+    if (creation.root == nullptr) throw std::runtime_error("the database gave no object for " + Hex32(entry.classId));
+    creation.root->setBool2(flag != 0);
+    creation.database->addObject(creation.root, 1, 0);
+  }
+  entry.initializeInstance(creation.root, flag, count, tags);
+  return creation;
+}
+
+const CNeoMember* FindMember(const CNeoPersist& object, std::string_view name) {
+  CNeoRecordMember* record = *const_cast<CNeoPersist&>(object).getMemberList();
+  if (record == nullptr) return nullptr;
+  for (const CNeoMember* member : record->members()) {
+    if (member->getName() != nullptr && name == member->getName()) return member;
+  }
+  return nullptr;
+}
+
+NeoValue ReadMember(const CNeoPersist& object, std::string_view name) {
+  const CNeoMember* member = FindMember(object, name);
+  if (member == nullptr) throw std::out_of_range("no member " + std::string(name));
+  return NeoReadMember(object, *member);
+}
+
+namespace {
+
+// UTF-16 code units of little-endian bytes, or nullopt for an odd length.
+std::optional<std::u16string> Units(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() % 2 != 0) return std::nullopt;
+  std::u16string units;
+  for (std::size_t i = 0; i < bytes.size(); i += 2) units.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+  return units;
+}
+
+// UTF-8 of UTF-16 code units without NULs, or nullopt for a broken surrogate pair.
+std::optional<std::string> Utf8(std::u16string_view units) {
+  std::string out;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    char32_t code = units[i];
+    if (code >= 0xD800 && code <= 0xDBFF) {
+      if (i + 1 >= units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return std::nullopt;
+      code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
+    } else if (code >= 0xDC00 && code <= 0xDFFF) {
+      return std::nullopt;
+    }
+    if (code < 0x80) {
+      out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> DecodeWideString(const std::vector<std::uint8_t>& bytes) {
+  auto units = Units(bytes);
+  // One terminating NUL, and none inside.
+  if (!units || units->empty() || units->back() != u'\0') return std::nullopt;
+  units->pop_back();
+  if (units->find(u'\0') != std::u16string::npos) return std::nullopt;
+  return Utf8(*units);
+}
+
+std::optional<std::vector<std::string>> DecodeNameList(const std::vector<std::uint8_t>& bytes) {
+  auto units = Units(bytes);
+  if (!units) return std::nullopt;
+  std::vector<std::string> names;
+  if (units->empty()) return names;
+  if (units->back() != u'\0') return std::nullopt;
+  std::size_t start = 0;
+  while (start < units->size()) {
+    const std::size_t end = units->find(u'\0', start);
+    auto name = Utf8(std::u16string_view(*units).substr(start, end - start));
+    if (!name) return std::nullopt;
+    names.push_back(std::move(*name));
+    start = end + 1;
+  }
+  return names;
+}
+
+std::optional<std::vector<std::int32_t>> DecodeInt32List(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() % 4 != 0) return std::nullopt;
+  std::vector<std::int32_t> values(bytes.size() / 4);
+  if (!values.empty()) std::memcpy(values.data(), bytes.data(), bytes.size());
+  return values;
+}
+
+std::optional<std::vector<double>> DecodeDoubleList(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() % 8 != 0) return std::nullopt;
+  std::vector<double> values(bytes.size() / 8);
+  if (!values.empty()) std::memcpy(values.data(), bytes.data(), bytes.size());
+  return values;
+}
+
+std::string GuidText(const GUID& guid) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+                static_cast<unsigned>(guid.Data1), guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1],
+                guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
+  return text;
+}
+
+std::string GuidText(const std::vector<std::uint8_t>& sixteenBytes) {
+  GUID guid{};
+  if (sixteenBytes.size() == sizeof guid) std::memcpy(&guid, sixteenBytes.data(), sizeof guid);
+  return GuidText(guid);
+}
+
+std::string Hex32(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+  return text;
+}
+
+}  // namespace ddhost

@@ -1,0 +1,75 @@
+// What the host does with a dictionary library: load it, reach it through its four exports, find
+// classes through their entries and metaclasses, create and initialise objects, and read their
+// members. Shared by the host program and the tests, which use the library the same way.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "component/velrakdd.h"
+#include "neodb.h"
+
+namespace ddhost {
+
+// The library's file beside the running program (or beside `folder` when given).
+std::string DefaultLibraryPath(const std::string& folder = {});
+// The folder the running program was started from.
+std::string ProgramFolder();
+
+class Library {
+ public:
+  // Loads the library and binds its four exports; throws std::runtime_error saying what failed.
+  explicit Library(const std::string& path);
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+  ~Library();
+
+  TqvGetComponentInfoCountFn getComponentInfoCount = nullptr;
+  TqvGetComponentInfoFn getComponentInfo = nullptr;
+  TqvGetAsComponentFn getAsComponent = nullptr;
+  TqvGetDictionaryFn getDictionary = nullptr;
+
+  const DictionaryRecord& Dictionary() const;
+  // The class table's entries, up to its terminating null.
+  std::vector<const _tqvDictionaryClass*> Entries() const;
+  // The entry of the class with that name, or null.
+  const _tqvDictionaryClass* FindEntry(std::string_view className) const;
+  // A string of the library's string table (Windows only; empty elsewhere or when missing).
+  std::string ResourceString(unsigned id) const;
+
+ private:
+  void* handle_ = nullptr;
+};
+
+// A class's metaclass, found through the database by class id; null when there is none.
+const CNeoMetaClassBase* MetaClassOf(std::int32_t classId);
+std::string ClassNameOf(std::int32_t classId);
+
+// One object created by class id in a fresh database, added, and initialised through its entry.
+struct Creation {
+  std::unique_ptr<CNeoDatabase> database;
+  CNeoPersist* root = nullptr;
+};
+Creation CreateAndInitialize(const _tqvDictionaryClass& entry, std::int32_t flag, std::int32_t count,
+                             const std::uint32_t* tags);
+
+// The description of the member with that name in the object's member list, or null.
+const CNeoMember* FindMember(const CNeoPersist& object, std::string_view name);
+// Reads a member by name; throws std::out_of_range when the object has none of that name.
+NeoValue ReadMember(const CNeoPersist& object, std::string_view name);
+
+// Decoders of stored bytes; nullopt where the bytes do not decode for the kind.
+std::optional<std::string> DecodeWideString(const std::vector<std::uint8_t>& bytes);
+std::optional<std::vector<std::string>> DecodeNameList(const std::vector<std::uint8_t>& bytes);
+std::optional<std::vector<std::int32_t>> DecodeInt32List(const std::vector<std::uint8_t>& bytes);
+std::optional<std::vector<double>> DecodeDoubleList(const std::vector<std::uint8_t>& bytes);
+
+std::string GuidText(const GUID& guid);
+std::string GuidText(const std::vector<std::uint8_t>& sixteenBytes);
+std::string Hex32(std::uint32_t value);
+
+}  // namespace ddhost

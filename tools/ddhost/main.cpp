@@ -1,0 +1,358 @@
+// ddhost: the host configuration system's stand-in. It loads the dictionary library, reaches it only
+// through its four exports and what they hand out, and prints what it finds, for people or (with
+// --json) for scripts.
+//
+//   ddhost info [--json]
+//   ddhost classes [--json]
+//   ddhost create CLASS [--count N] [--tags T1,T2,...] [--flag 0|1] [--json]
+//
+// --library PATH loads another file than the one beside the program.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tools/ddhost/host_session.h"
+#include "tqvdd.h"
+
+namespace {
+
+using ddhost::GuidText;
+using ddhost::Hex32;
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Options {
+  std::string command;
+  std::string className;
+  std::string library;
+  bool json = false;
+  std::optional<std::int32_t> count;
+  std::vector<std::uint32_t> tags;
+  bool tagsGiven = false;
+  std::int32_t flag = 0;
+};
+
+// Whole numbers in decimal or 0x-hex, within [min, max].
+long long ParseNumber(const std::string& text, long long min, long long max, const char* what) {
+  std::string_view digits = text;
+  bool negative = false;
+  if (!digits.empty() && digits.front() == '-') {
+    negative = true;
+    digits.remove_prefix(1);
+  }
+  int base = 10;
+  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    base = 16;
+    digits.remove_prefix(2);
+  }
+  unsigned long long magnitude = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || magnitude > (1ull << 40))
+    throw UsageError(std::string("bad ") + what + ": '" + text + "'");
+  const long long value = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+  if (value < min || value > max) throw UsageError(std::string("bad ") + what + ": '" + text + "' is out of range");
+  return value;
+}
+
+Options ParseArguments(int argc, char** argv) {
+  Options options;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) throw UsageError("no command; use info, classes or create CLASS");
+  options.command = args[0];
+  if (options.command != "info" && options.command != "classes" && options.command != "create")
+    throw UsageError("unknown command '" + options.command + "'; use info, classes or create CLASS");
+  std::size_t i = 1;
+  if (options.command == "create") {
+    if (i >= args.size() || args[i].rfind("--", 0) == 0) throw UsageError("create needs a class name");
+    options.className = args[i++];
+  }
+  auto value = [&](const std::string& option) -> const std::string& {
+    if (i + 1 >= args.size()) throw UsageError(option + " needs a value");
+    return args[++i];
+  };
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--json") {
+      options.json = true;
+    } else if (arg == "--library") {
+      options.library = value(arg);
+    } else if (options.command == "create" && arg == "--count") {
+      options.count = static_cast<std::int32_t>(ParseNumber(value(arg), INT32_MIN, INT32_MAX, "count"));
+    } else if (options.command == "create" && arg == "--flag") {
+      options.flag = static_cast<std::int32_t>(ParseNumber(value(arg), 0, 1, "flag"));
+    } else if (options.command == "create" && arg == "--tags") {
+      options.tagsGiven = true;
+      std::stringstream list(value(arg));
+      std::string tag;
+      while (std::getline(list, tag, ',')) options.tags.push_back(static_cast<std::uint32_t>(ParseNumber(tag, 0, UINT32_MAX, "tag")));
+      if (options.tags.empty()) throw UsageError("--tags needs at least one tag");
+    } else {
+      throw UsageError("unknown argument '" + arg + "'");
+    }
+  }
+  if (options.count && *options.count > static_cast<std::int32_t>(options.tags.size()))
+    throw UsageError("--count " + std::to_string(*options.count) + " is more than the " +
+                     std::to_string(options.tags.size()) + " tags given");
+  return options;
+}
+
+// --- JSON --------------------------------------------------------------------------------------
+
+std::string Quote(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04x", c);
+          out += escape;
+        } else {
+          out.push_back(static_cast<char>(c));
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string Number(double value) {
+  if (!std::isfinite(value)) return Quote(std::to_string(value));
+  char text[32];
+  auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  (void)error;
+  return std::string(text, end);
+}
+
+std::string Undecodable(const std::vector<std::uint8_t>& bytes) {
+  std::string hex;
+  char pair[3];
+  for (std::uint8_t b : bytes) {
+    std::snprintf(pair, sizeof pair, "%02x", b);
+    hex += pair;
+  }
+  return "{\"undecodable\": " + Quote(hex) + "}";
+}
+
+template <class T, class F>
+std::string Array(const std::vector<T>& values, F each) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < values.size(); ++i) out += (i ? ", " : "") + each(values[i]);
+  return out + "]";
+}
+
+std::string ValueJson(const CNeoMember& member, const NeoValue& value) {
+  switch (value.kind) {
+    case NeoValue::Kind::kInt32:
+      return std::to_string(value.integer);
+    case NeoValue::Kind::kDouble:
+      return Number(value.real);
+    case NeoValue::Kind::kGuid:
+      return Quote(GuidText(value.bytes));
+    case NeoValue::Kind::kReference:
+      return value.integer == 0 ? "null" : std::to_string(value.integer);
+    case NeoValue::Kind::kBytes:
+      break;
+  }
+  if (member.getDataType() == neo_type::kWideString) {
+    if (value.bytes.empty()) return "null";
+    auto text = ddhost::DecodeWideString(value.bytes);
+    return text ? Quote(*text) : Undecodable(value.bytes);
+  }
+  switch (member.getTag() & neo_list::kKindMask) {
+    case neo_list::kNames: {
+      auto names = ddhost::DecodeNameList(value.bytes);
+      return names ? Array(*names, Quote) : Undecodable(value.bytes);
+    }
+    case neo_list::kObjectIds:
+    case neo_list::kIntegers: {
+      auto values = ddhost::DecodeInt32List(value.bytes);
+      return values ? Array(*values, [](std::int32_t v) { return std::to_string(v); }) : Undecodable(value.bytes);
+    }
+    case neo_list::kDoubles: {
+      auto values = ddhost::DecodeDoubleList(value.bytes);
+      return values ? Array(*values, Number) : Undecodable(value.bytes);
+    }
+    default:
+      return Undecodable(value.bytes);
+  }
+}
+
+std::string TypeName(std::uint16_t dataType, std::uint32_t tag) {
+  switch (dataType) {
+    case neo_type::kInt32: return "int32";
+    case neo_type::kSigned32: return "signed32";
+    case neo_type::kDouble: return "double";
+    case neo_type::kWideString: return "wide string";
+    case neo_type::kInlineGuid: return "guid";
+    case neo_type::kReference: return "reference";
+    case neo_type::kList:
+      switch (tag & neo_list::kKindMask) {
+        case neo_list::kNames: return "NameList";
+        case neo_list::kObjectIds: return "ObjectIDList";
+        case neo_list::kDoubles: return "DoubleList";
+        case neo_list::kIntegers: return "IntegerList";
+        default: return "list";
+      }
+    default: return "unknown";
+  }
+}
+
+// --- commands ----------------------------------------------------------------------------------
+
+int Info(const ddhost::Library& library, const Options& options) {
+  std::int32_t count = 0;
+  GUID guid{};
+  std::uint32_t version = 0;
+  char16_t name[64] = {};
+  std::uint32_t record[17] = {};
+  if (library.getComponentInfoCount(&count) != 0 || library.getComponentInfo(0, &guid, &version, name) != 0 ||
+      library.getAsComponent(record) != 0)
+    throw std::runtime_error("the component's exports reported a failure");
+  std::string nameText;
+  for (char16_t* c = name; *c != 0 && c < name + 63; ++c) nameText.push_back(static_cast<char>(*c));
+  const std::string strings[3] = {library.ResourceString(1776), library.ResourceString(2776),
+                                  library.ResourceString(3776)};
+#if defined(_WIN32)
+  constexpr bool kHasResources = true;
+#else
+  constexpr bool kHasResources = false;
+#endif
+  if (options.json) {
+    std::cout << "{\"component_count\": " << count << ", \"guid\": " << Quote(GuidText(guid))
+              << ", \"version\": " << version << ", \"version_hex\": " << Quote(Hex32(version))
+              << ", \"name\": " << Quote(nameText) << ", \"component_record\": [";
+    for (int i = 0; i < 17; ++i) std::cout << (i ? ", " : "") << record[i];
+    std::cout << "]";
+    if (kHasResources)
+      std::cout << ", \"strings\": {\"1776\": " << Quote(strings[0]) << ", \"2776\": " << Quote(strings[1])
+                << ", \"3776\": " << Quote(strings[2]) << "}";
+    std::cout << "}\n";
+  } else {
+    std::cout << "components: " << count << "\nGUID: " << GuidText(guid) << "\nversion: " << Hex32(version) << " ("
+              << version << ")\nname: \"" << nameText << "\"\ncomponent record words:";
+    for (int i = 0; i < 17; ++i) std::cout << ' ' << Hex32(record[i]);
+    std::cout << '\n';
+    if (kHasResources)
+      std::cout << "string 1776: " << strings[0] << "\nstring 2776: " << strings[1] << "\nstring 3776: " << strings[2]
+                << '\n';
+  }
+  return 0;
+}
+
+int Classes(const ddhost::Library& library, const Options& options) {
+  const auto entries = library.Entries();
+  if (options.json) std::cout << "{\"classes\": [";
+  for (std::size_t index = 0; index < entries.size(); ++index) {
+    const _tqvDictionaryClass& entry = *entries[index];
+    const CNeoMetaClassBase* meta = ddhost::MetaClassOf(entry.classId);
+    if (meta == nullptr) throw std::runtime_error("no metaclass for class id " + Hex32(entry.classId));
+    const CNeoRecordMember* list = meta->getMemberList();
+    const char* display = list != nullptr && list->getDisplayText() != nullptr ? list->getDisplayText() : "";
+    const std::int32_t parentId = entry.parent != nullptr ? entry.parent->classId : 0;
+    const std::string parent = ddhost::ClassNameOf(parentId);
+    if (options.json) {
+      std::cout << (index ? ",\n " : "\n ") << "{\"index\": " << index << ", \"name\": " << Quote(meta->getClassName())
+                << ", \"display_name\": " << Quote(display) << ", \"guid\": " << Quote(GuidText(*entry.classGuid))
+                << ", \"class_id\": " << Quote(Hex32(entry.classId)) << ", \"parent\": " << Quote(parent)
+                << ", \"parent_class_id\": " << Quote(Hex32(parentId)) << ", \"members\": [";
+    } else {
+      std::cout << index << ' ' << meta->getClassName() << " \"" << display << "\" " << GuidText(*entry.classGuid) << ' '
+                << Hex32(entry.classId) << " parent " << parent << ' ' << Hex32(parentId) << '\n';
+    }
+    if (list != nullptr) {
+      bool first = true;
+      for (const CNeoMember* member : list->members()) {
+        const std::int32_t fv = member->getFormatVersion();
+        if (options.json) {
+          std::cout << (first ? "" : ", ") << "{\"name\": " << Quote(member->getName() ? member->getName() : "")
+                    << ", \"tag\": " << Quote(Hex32(member->getTag()))
+                    << ", \"type\": " << Quote(TypeName(member->getDataType(), member->getTag()))
+                    << ", \"flag\": " << member->fFlag
+                    << ", \"format_version\": " << (fv < 0 ? std::string("null") : std::to_string(fv)) << "}";
+        } else {
+          std::cout << "    " << Hex32(member->getTag()) << ' ' << TypeName(member->getDataType(), member->getTag())
+                    << ' ' << (member->getName() ? member->getName() : "") << " flag " << member->fFlag;
+          if (fv >= 0) std::cout << " from format " << fv;
+          std::cout << '\n';
+        }
+        first = false;
+      }
+    }
+    if (options.json) std::cout << "]}";
+  }
+  if (options.json) std::cout << "\n]}\n";
+  return 0;
+}
+
+int Create(const ddhost::Library& library, const Options& options) {
+  const _tqvDictionaryClass* entry = library.FindEntry(options.className);
+  if (entry == nullptr) throw UsageError("unknown class '" + options.className + "'");
+  const std::int32_t count = options.count.value_or(static_cast<std::int32_t>(options.tags.size()));
+  ddhost::Creation creation =
+      ddhost::CreateAndInitialize(*entry, options.flag, count, options.tags.empty() ? nullptr : options.tags.data());
+  if (options.json) std::cout << "{\"root\": " << creation.root->getID() << ", \"objects\": [";
+  bool firstObject = true;
+  for (CNeoPersist* object : creation.database->objects()) {
+    const auto& configured = *static_cast<const CTqConfigured*>(object);
+    const std::string className = ddhost::ClassNameOf(object->getClassID());
+    if (options.json) {
+      std::cout << (firstObject ? "\n " : ",\n ") << "{\"id\": " << object->getID() << ", \"class\": " << Quote(className)
+                << ", \"class_guid\": " << Quote(GuidText(configured.ClassGuid))
+                << ", \"parent_class_guid\": " << Quote(GuidText(configured.ParentClassGuid))
+                << ", \"object_guid\": " << Quote(GuidText(configured.ObjectGuid)) << ", \"members\": {";
+    } else {
+      std::cout << "object " << object->getID() << ": " << className << "\n  class GUID " << GuidText(configured.ClassGuid)
+                << ", parent class GUID " << GuidText(configured.ParentClassGuid) << ", object GUID "
+                << GuidText(configured.ObjectGuid) << '\n';
+    }
+    firstObject = false;
+    bool firstMember = true;
+    for (const CNeoMember* member : (*object->getMemberList())->members()) {
+      const std::string value = ValueJson(*member, NeoReadMember(*object, *member));
+      if (options.json) {
+        std::cout << (firstMember ? "" : ", ") << Quote(member->getName()) << ": " << value;
+      } else {
+        std::cout << "  " << member->getName() << " = " << value << '\n';
+      }
+      firstMember = false;
+    }
+    if (options.json) std::cout << "}}";
+  }
+  if (options.json) std::cout << "\n]}\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const Options options = ParseArguments(argc, argv);
+    ddhost::Library library(options.library.empty() ? ddhost::DefaultLibraryPath() : options.library);
+    if (options.command == "info") return Info(library, options);
+    if (options.command == "classes") return Classes(library, options);
+    return Create(library, options);
+  } catch (const UsageError& error) {
+    std::cerr << "ddhost: " << error.what() << '\n';
+    return 2;
+  } catch (const std::exception& error) {
+    std::cerr << "ddhost: " << error.what() << '\n';
+    return 1;
+  } catch (std::int32_t signal) {
+    std::cerr << "ddhost: the object database signalled " << Hex32(static_cast<std::uint32_t>(signal)) << '\n';
+    return 1;
+  }
+}
