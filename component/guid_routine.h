@@ -8,7 +8,11 @@
 
 namespace velrak {
 
+#if defined(_WIN32)
+using UuidCreateFn = std::int32_t(__stdcall*)(GUID*);
+#else
 using UuidCreateFn = std::int32_t (*)(GUID*);
+#endif
 
 // Fills *guid with a new GUID and returns UuidCreate's status; returns E_FAIL and leaves *guid
 // as it was while the RPC library or its routine cannot be found, and tries again next time.

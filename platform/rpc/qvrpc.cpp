@@ -3,8 +3,9 @@
 #include <cstring>
 
 #if defined(_WIN32)
-#include <windows.h>
-#include <ntsecapi.h>
+// The system's random source (RtlGenRandom); windows.h is left out because it declares a
+// UuidCreate of its own.
+extern "C" __declspec(dllimport) unsigned char __stdcall SystemFunction036(void* buffer, unsigned long length);
 #else
 #include <sys/random.h>
 #endif
@@ -14,7 +15,7 @@ constexpr std::int32_t kStatusFailed = 1775;  // no random bytes were to be had
 
 bool FillRandom(std::uint8_t* bytes, std::size_t length) {
 #if defined(_WIN32)
-  return RtlGenRandom(bytes, static_cast<ULONG>(length)) != FALSE;
+  return SystemFunction036(bytes, static_cast<unsigned long>(length)) != 0;
 #else
   std::size_t done = 0;
   while (done < length) {
@@ -27,7 +28,7 @@ bool FillRandom(std::uint8_t* bytes, std::size_t length) {
 }
 }  // namespace
 
-std::int32_t UuidCreate(GUID* guid) {
+std::int32_t QVRPC_CALL UuidCreate(GUID* guid) {
   if (guid == nullptr) return kStatusFailed;
   std::uint8_t bytes[16];
   if (!FillRandom(bytes, sizeof bytes)) return kStatusFailed;
