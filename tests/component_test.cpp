@@ -1,0 +1,135 @@
+// The four exports and the dictionary they hand out, as the host sees them.
+#include <array>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "base/class_identity.h"
+#include "component/component_identity.h"
+#include "component/result_codes.h"
+#include "tests/test_support.h"
+
+namespace velrak_test {
+namespace {
+
+using velrak::kEFail;
+using velrak::kEPointer;
+
+class ComponentTest : public LibraryTest {};
+
+TEST_F(ComponentTest, ComponentCountRejectsNullAndReportsOne) {
+  EXPECT_EQ(Lib().getComponentInfoCount(nullptr), kEFail);
+  std::int32_t count = 7;
+  EXPECT_EQ(Lib().getComponentInfoCount(&count), 0);
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(ComponentTest, ComponentInfoChecksIndexAndPointersBeforeWritingAnything) {
+  const GUID untouched = {0x11111111, 0x2222, 0x3333, {4, 4, 4, 4, 4, 4, 4, 4}};
+  struct Case {
+    std::int32_t index;
+    bool guid, version;
+  };
+  for (const Case c : {Case{1, true, true}, Case{-1, true, true}, Case{0, false, true}, Case{0, true, false}}) {
+    GUID guid = untouched;
+    std::uint32_t version = 0xABCD;
+    char16_t name[4] = {u'x', u'y', u'z', 0};
+    EXPECT_EQ(Lib().getComponentInfo(c.index, c.guid ? &guid : nullptr, c.version ? &version : nullptr, name), kEFail)
+        << "index " << c.index;
+    EXPECT_TRUE(SameGuid(guid, untouched));
+    EXPECT_EQ(version, 0xABCDu);
+    EXPECT_EQ(name[0], u'x');
+  }
+}
+
+TEST_F(ComponentTest, ComponentInfoWritesGuidVersionAndOnlyTheFirstNameCharacter) {
+  GUID guid{};
+  std::uint32_t version = 0;
+  char16_t name[4] = {u'a', u'b', u'c', 0};
+  ASSERT_EQ(Lib().getComponentInfo(0, &guid, &version, name), 0);
+  EXPECT_EQ(ddhost::GuidText(guid), "89a0684c-5b3d-0755-1d5c-2f9e2e2b1d13");
+  EXPECT_EQ(version, 0x01D0C002u);
+  EXPECT_EQ(name[0], u'\0');
+  EXPECT_EQ(name[1], u'b');
+  EXPECT_EQ(name[2], u'c');
+  // A null name is allowed.
+  EXPECT_EQ(Lib().getComponentInfo(0, &guid, &version, nullptr), 0);
+}
+
+TEST_F(ComponentTest, AsComponentWritesItsWordsAndLeavesTheCallersTwo) {
+  EXPECT_EQ(Lib().getAsComponent(nullptr), kEPointer);
+  std::array<std::uint32_t, 18> record;
+  record.fill(0x5A5A5A5A);
+  ASSERT_EQ(Lib().getAsComponent(record.data()), 0);
+  EXPECT_EQ(record[0], 2u);
+  EXPECT_EQ(record[1], 0u);
+  GUID guid;
+  std::memcpy(&guid, &record[2], sizeof guid);
+  EXPECT_TRUE(SameGuid(guid, velrak::kComponentGuid));
+  EXPECT_EQ(record[6], 0u);
+  EXPECT_EQ(record[7], 0x5A5A5A5Au) << "offset 28 is the caller's";
+  EXPECT_EQ(record[8], 0u);
+  EXPECT_EQ(record[9], 0u);
+  EXPECT_EQ(record[10], 0x5A5A5A5Au) << "offset 40 is the caller's";
+  EXPECT_EQ(record[11], 0x01D0C002u);
+  for (int i = 12; i <= 15; ++i) EXPECT_EQ(record[i], 0u) << "word " << i;
+  EXPECT_EQ(record[16], 0xFFFFFFFFu);
+  EXPECT_EQ(record[17], 0x5A5A5A5Au) << "nothing is written past 68 bytes";
+}
+
+TEST_F(ComponentTest, DictionaryRejectsNullAndHandsOutTheComponentGuid) {
+  EXPECT_EQ(Lib().getDictionary(nullptr), kEPointer);
+  const DictionaryRecord* record = nullptr;
+  ASSERT_EQ(Lib().getDictionary(&record), 0);
+  ASSERT_NE(record, nullptr);
+  EXPECT_TRUE(SameGuid(*record->componentGuid, velrak::kComponentGuid));
+  const DictionaryRecord* again = nullptr;
+  Lib().getDictionary(&again);
+  EXPECT_EQ(again, record);
+}
+
+// The class id follows from the GUID: its first four bytes as stored, read big-endian, bits 31 and
+// 0 cleared and bit 30 set.
+std::int32_t ClassIdOf(const GUID& guid) {
+  std::uint8_t b[4];
+  std::memcpy(b, &guid, 4);
+  std::uint32_t id = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+  return static_cast<std::int32_t>((id & ~0x80000001u) | 0x40000000u);
+}
+
+TEST_F(ComponentTest, ClassTableIsCompleteOrderedAndEveryParentComesFirst) {
+  const auto entries = Lib().Entries();
+  ASSERT_FALSE(entries.empty());
+  ASSERT_LE(entries.size(), 531u);
+  std::map<const _tqvDictionaryClass*, std::size_t> position;
+  int lastIdentityIndex = -1;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const _tqvDictionaryClass& entry = *entries[i];
+    const std::string name = ddhost::ClassNameOf(entry.classId);
+    SCOPED_TRACE(name);
+    ASSERT_NE(entry.classGuid, nullptr);
+    EXPECT_EQ(entry.classId, ClassIdOf(*entry.classGuid));
+    ASSERT_NE(entry.parent, nullptr) << "entry completed at load";
+    EXPECT_NE(entry.initMetadata, nullptr);
+    EXPECT_NE(entry.initializeInstance, nullptr);
+    // The order is the identity table's, skipping classes not in the library.
+    int identityIndex = -1;
+    for (int k = 0; k < velrak::kClassCount; ++k)
+      if (name == velrak::kClassIdentities[k].name) identityIndex = k;
+    ASSERT_GE(identityIndex, 0);
+    EXPECT_GT(identityIndex, lastIdentityIndex);
+    lastIdentityIndex = identityIndex;
+    EXPECT_TRUE(SameGuid(*entry.classGuid, velrak::kClassIdentities[identityIndex].guid));
+    EXPECT_EQ(entry.classId, velrak::kClassIdentities[identityIndex].classId);
+    // A parent in this library stands earlier in the table; a host parent is no entry of it.
+    auto parent = position.find(entry.parent);
+    const bool hostParent = std::string(velrak::kClassIdentities[identityIndex].parent).rfind("CVELRAK", 0) != 0;
+    EXPECT_EQ(parent == position.end(), hostParent);
+    EXPECT_EQ(ddhost::ClassNameOf(entry.parent->classId), velrak::kClassIdentities[identityIndex].parent);
+    position[&entry] = i;
+  }
+  EXPECT_EQ(ddhost::ClassNameOf(entries[0]->classId), "CVELRAKTopoFilePossibility");
+}
+
+}  // namespace
+}  // namespace velrak_test

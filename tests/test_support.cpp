@@ -1,0 +1,76 @@
+#include "tests/test_support.h"
+
+#include <cstring>
+
+namespace velrak_test {
+
+std::unique_ptr<ddhost::Library> LibraryTest::library_;
+
+void LibraryTest::SetUpTestSuite() { library_ = std::make_unique<ddhost::Library>(ddhost::DefaultLibraryPath()); }
+void LibraryTest::TearDownTestSuite() { library_.reset(); }
+ddhost::Library& LibraryTest::Lib() { return *library_; }
+
+const _tqvDictionaryClass& LibraryTest::Entry(const std::string& className) {
+  const _tqvDictionaryClass* entry = Lib().FindEntry(className);
+  if (entry == nullptr) throw std::runtime_error("no class " + className + " in the dictionary");
+  return *entry;
+}
+
+ddhost::Creation LibraryTest::Create(const std::string& className, std::int32_t flag, std::int32_t count,
+                                     const std::vector<std::uint32_t>& tags) {
+  return ddhost::CreateAndInitialize(Entry(className), flag, count, tags.empty() ? nullptr : tags.data());
+}
+
+std::int32_t Int(const CNeoPersist& object, const std::string& member) {
+  const NeoValue value = ddhost::ReadMember(object, member);
+  EXPECT_EQ(value.kind, NeoValue::Kind::kInt32) << member;
+  return value.integer;
+}
+
+double Real(const CNeoPersist& object, const std::string& member) {
+  const NeoValue value = ddhost::ReadMember(object, member);
+  EXPECT_EQ(value.kind, NeoValue::Kind::kDouble) << member;
+  return value.real;
+}
+
+std::vector<std::uint8_t> Bytes(const CNeoPersist& object, const std::string& member) {
+  const NeoValue value = ddhost::ReadMember(object, member);
+  EXPECT_EQ(value.kind, NeoValue::Kind::kBytes) << member;
+  return value.bytes;
+}
+
+std::string Text(const CNeoPersist& object, const std::string& member) {
+  auto text = ddhost::DecodeWideString(Bytes(object, member));
+  EXPECT_TRUE(text.has_value()) << member << " does not decode as a wide string";
+  return text.value_or("");
+}
+
+std::vector<std::string> Names(const CNeoPersist& object, const std::string& member) {
+  auto names = ddhost::DecodeNameList(Bytes(object, member));
+  EXPECT_TRUE(names.has_value()) << member << " does not decode as a name list";
+  return names.value_or(std::vector<std::string>{});
+}
+
+std::vector<std::int32_t> Ints(const CNeoPersist& object, const std::string& member) {
+  auto values = ddhost::DecodeInt32List(Bytes(object, member));
+  EXPECT_TRUE(values.has_value()) << member << " does not decode as 32-bit values";
+  return values.value_or(std::vector<std::int32_t>{});
+}
+
+std::vector<double> Reals(const CNeoPersist& object, const std::string& member) {
+  auto values = ddhost::DecodeDoubleList(Bytes(object, member));
+  EXPECT_TRUE(values.has_value()) << member << " does not decode as doubles";
+  return values.value_or(std::vector<double>{});
+}
+
+GUID Guid(const CNeoPersist& object, const std::string& member) {
+  const NeoValue value = ddhost::ReadMember(object, member);
+  EXPECT_EQ(value.kind, NeoValue::Kind::kGuid) << member;
+  GUID guid{};
+  if (value.bytes.size() == sizeof guid) std::memcpy(&guid, value.bytes.data(), sizeof guid);
+  return guid;
+}
+
+bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+
+}  // namespace velrak_test
