@@ -2,3 +2,4 @@
 #pragma once
 
 #include "base/topo_file_possibility.h"
+#include "topologies/topology_classes.h"

@@ -1,0 +1,99 @@
+// What the host pays for the dictionary: loading and unloading it, rebuilding a member list, and
+// creating and initialising one object. Each figure stands beside a baseline measured in the same
+// run that allocates and fills as many records or bytes, so that the two can be compared on any
+// machine.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "tools/ddhost/host_session.h"
+
+namespace {
+
+const std::string& LibraryPath() {
+  static const std::string path = ddhost::DefaultLibraryPath();
+  return path;
+}
+
+// Load and unload: every class gets a metaclass and a member list of descriptions.
+void BM_LoadAndUnload(benchmark::State& state) {
+  std::size_t records = 0;
+  for (auto _ : state) {
+    ddhost::Library library(LibraryPath());
+    records = library.Entries().size();
+    benchmark::DoNotOptimize(records);
+  }
+  state.counters["classes"] = static_cast<double>(records);
+}
+BENCHMARK(BM_LoadAndUnload)->Unit(benchmark::kMillisecond);
+
+// Baseline: as many heap records of a metaclass's size as the load makes, and as many member
+// descriptions (those of the topology classes dominate: 18 per class), filled and freed.
+void BM_LoadAndUnloadBaseline(benchmark::State& state) {
+  const std::size_t classes = ddhost::Library(LibraryPath()).Entries().size();
+  struct Record {
+    char bytes[96];
+  };
+  for (auto _ : state) {
+    std::vector<std::unique_ptr<Record>> records;
+    records.reserve(classes * 19);
+    for (std::size_t i = 0; i < classes * 19; ++i) {
+      records.push_back(std::make_unique<Record>());
+      std::memset(records.back()->bytes, static_cast<int>(i), sizeof(Record::bytes));
+    }
+    benchmark::DoNotOptimize(records.data());
+  }
+}
+BENCHMARK(BM_LoadAndUnloadBaseline)->Unit(benchmark::kMillisecond);
+
+// Rebuilding the member list of the topology root: fifteen descriptions, one wrapper, the host's.
+void BM_InitMetadata(benchmark::State& state) {
+  ddhost::Library library(LibraryPath());
+  const _tqvDictionaryClass* entry = library.FindEntry("CVELRAKTopoFilePossibility");
+  for (auto _ : state) benchmark::DoNotOptimize(entry->initMetadata());
+}
+BENCHMARK(BM_InitMetadata);
+
+void BM_InitMetadataBaseline(benchmark::State& state) {
+  struct Description {
+    char bytes[64];
+  };
+  for (auto _ : state) {
+    std::vector<std::unique_ptr<Description>> chain;
+    for (int i = 0; i < 19; ++i) {
+      chain.push_back(std::make_unique<Description>());
+      std::memset(chain.back()->bytes, i, sizeof(Description::bytes));
+    }
+    benchmark::DoNotOptimize(chain.data());
+  }
+}
+BENCHMARK(BM_InitMetadataBaseline);
+
+// Creating and initialising one module topology with 144 channel names (1,500 bytes of list).
+void BM_CreateAndInitialize(benchmark::State& state) {
+  ddhost::Library library(LibraryPath());
+  const _tqvDictionaryClass* entry = library.FindEntry("CVELRAKPXI7317IndependentTopology");
+  for (auto _ : state) {
+    ddhost::Creation created = ddhost::CreateAndInitialize(*entry, 0, 0, nullptr);
+    benchmark::DoNotOptimize(created.root);
+  }
+}
+BENCHMARK(BM_CreateAndInitialize);
+
+// Baseline: one object-sized block and the same bytes of strings and lists, written and freed.
+void BM_CreateAndInitializeBaseline(benchmark::State& state) {
+  for (auto _ : state) {
+    auto object = std::make_unique<char[]>(256);
+    std::vector<std::vector<std::uint8_t>> values;
+    for (std::size_t bytes : {2u, 60u, 34u, 12u, 0u, 0u, 1500u, 2u, 0u}) values.emplace_back(bytes, std::uint8_t{1});
+    benchmark::DoNotOptimize(object.get());
+    benchmark::DoNotOptimize(values.data());
+  }
+}
+BENCHMARK(BM_CreateAndInitializeBaseline);
+
+}  // namespace
+
+BENCHMARK_MAIN();
