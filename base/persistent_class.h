@@ -61,7 +61,9 @@ class ExplicitlyDestroyed {
 
 // Classes of this library, as against the host's.
 template <class C>
-concept DictionaryClass = requires { C::kIndex; };
+concept DictionaryClass = requires {
+  C::kIndex;
+};
 
 template <class Self, class Parent, ClassIndex Index, class OwnMembers = NoOwnMembers>
 class PersistentClass : public Parent {

@@ -11,8 +11,8 @@ struct TopoFilePossibilityMembers {
 };
 
 class CVELRAKTopoFilePossibility
-    : public PersistentClass<CVELRAKTopoFilePossibility, CTqConfigured, ClassIndex::CVELRAKTopoFilePossibility,
-                             TopoFilePossibilityMembers> {
+    : public PersistentClass<CVELRAKTopoFilePossibility, CTqConfigured,
+                             ClassIndex::CVELRAKTopoFilePossibility, TopoFilePossibilityMembers> {
  public:
   static constexpr const char* kDisplayName = "TopoFilePossibility";
   static std::int32_t InitializeInstance(CNeoPersist* object, std::int32_t flag, std::int32_t count,

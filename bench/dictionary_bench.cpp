@@ -87,7 +87,8 @@ void BM_CreateAndInitializeBaseline(benchmark::State& state) {
   for (auto _ : state) {
     auto object = std::make_unique<char[]>(256);
     std::vector<std::vector<std::uint8_t>> values;
-    for (std::size_t bytes : {2u, 60u, 34u, 12u, 0u, 0u, 1500u, 2u, 0u}) values.emplace_back(bytes, std::uint8_t{1});
+    for (std::size_t bytes : {2u, 60u, 34u, 12u, 0u, 0u, 1500u, 2u, 0u})
+      values.emplace_back(bytes, std::uint8_t{1});
     benchmark::DoNotOptimize(object.get());
     benchmark::DoNotOptimize(values.data());
   }

@@ -21,13 +21,19 @@ struct ClassRoutines {
   void (*prepareMetaClassHolder)();
   void (*prepareMetaSwizzler)();
   void (*buildMetadataAtLoad)();
-  void (*registerClassData)();  // null where the parent is a class of this library
+  void (*registerClassData)();
+  bool importedParent;  // RegisterClassData runs only where the parent is a host class
 };
 
 template <class C>
 constexpr ClassRoutines RoutinesOf() {
-  return {C::kIndex, &C::ClassData, &C::PrepareMetaClassHolder, &C::PrepareMetaSwizzler,
-          &C::BuildMetadataAtLoad, C::kImportedParent ? &C::RegisterClassData : nullptr};
+  return {C::kIndex,
+          &C::ClassData,
+          &C::PrepareMetaClassHolder,
+          &C::PrepareMetaSwizzler,
+          &C::BuildMetadataAtLoad,
+          &C::RegisterClassData,
+          C::kImportedParent};
 }
 
 constexpr ClassRoutines kUnordered[] = {
@@ -52,7 +58,7 @@ static_assert(std::adjacent_find(kOrdered.begin(), kOrdered.end(),
 
 using Routine = void (*)();
 constexpr std::size_t kImported =
-    std::count_if(kOrdered.begin(), kOrdered.end(), [](const ClassRoutines& c) { return c.registerClassData; });
+    std::count_if(kOrdered.begin(), kOrdered.end(), [](const ClassRoutines& c) { return c.importedParent; });
 
 // Three routines per class, and RegisterClassData for each class with a host parent.
 constexpr std::array<Routine, 3 * kDefined + kImported> kRegistrationTable = [] {
@@ -62,7 +68,7 @@ constexpr std::array<Routine, 3 * kDefined + kImported> kRegistrationTable = [] 
     table[n++] = c.prepareMetaClassHolder;
     table[n++] = c.prepareMetaSwizzler;
     table[n++] = c.buildMetadataAtLoad;
-    if (c.registerClassData != nullptr) table[n++] = c.registerClassData;
+    if (c.importedParent) table[n++] = c.registerClassData;
   }
   return table;
 }();

@@ -30,11 +30,13 @@ TEST_F(ComponentTest, ComponentInfoChecksIndexAndPointersBeforeWritingAnything) 
     std::int32_t index;
     bool guid, version;
   };
-  for (const Case c : {Case{1, true, true}, Case{-1, true, true}, Case{0, false, true}, Case{0, true, false}}) {
+  for (const Case c :
+       {Case{1, true, true}, Case{-1, true, true}, Case{0, false, true}, Case{0, true, false}}) {
     GUID guid = untouched;
     std::uint32_t version = 0xABCD;
     char16_t name[4] = {u'x', u'y', u'z', 0};
-    EXPECT_EQ(Lib().getComponentInfo(c.index, c.guid ? &guid : nullptr, c.version ? &version : nullptr, name), kEFail)
+    EXPECT_EQ(Lib().getComponentInfo(c.index, c.guid ? &guid : nullptr, c.version ? &version : nullptr, name),
+              kEFail)
         << "index " << c.index;
     EXPECT_TRUE(SameGuid(guid, untouched));
     EXPECT_EQ(version, 0xABCDu);
@@ -93,7 +95,8 @@ TEST_F(ComponentTest, DictionaryRejectsNullAndHandsOutTheComponentGuid) {
 std::int32_t ClassIdOf(const GUID& guid) {
   std::uint8_t b[4];
   std::memcpy(b, &guid, 4);
-  std::uint32_t id = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+  std::uint32_t id =
+      (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
   return static_cast<std::int32_t>((id & ~0x80000001u) | 0x40000000u);
 }
 
@@ -123,7 +126,8 @@ TEST_F(ComponentTest, ClassTableIsCompleteOrderedAndEveryParentComesFirst) {
     EXPECT_EQ(entry.classId, velrak::kClassIdentities[identityIndex].classId);
     // A parent in this library stands earlier in the table; a host parent is no entry of it.
     auto parent = position.find(entry.parent);
-    const bool hostParent = std::string(velrak::kClassIdentities[identityIndex].parent).rfind("CVELRAK", 0) != 0;
+    const bool hostParent =
+        std::string(velrak::kClassIdentities[identityIndex].parent).rfind("CVELRAK", 0) != 0;
     EXPECT_EQ(parent == position.end(), hostParent);
     EXPECT_EQ(ddhost::ClassNameOf(entry.parent->classId), velrak::kClassIdentities[identityIndex].parent);
     position[&entry] = i;

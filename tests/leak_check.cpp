@@ -23,7 +23,8 @@ bool Cycle(const char* path) {
     return false;
   }
   // Rebuilding every member list makes descriptions the library never frees itself.
-  for (const _tqvDictionaryClass* const* entry = record->classTable; *entry != nullptr; ++entry) (*entry)->initMetadata();
+  for (const _tqvDictionaryClass* const* entry = record->classTable; *entry != nullptr; ++entry)
+    (*entry)->initMetadata();
   return dlclose(handle) == 0;
 }
 

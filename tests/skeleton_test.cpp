@@ -149,10 +149,12 @@ struct ProbeMembers {
     return members;
   }
 };
-struct Probe : velrak::PersistentClass<Probe, CZORVINHighLevelCapabilities, velrak::ClassIndex::CVELRAKTopoFilePossibility,
-                                       ProbeMembers> {
+struct Probe : velrak::PersistentClass<Probe, CZORVINHighLevelCapabilities,
+                                       velrak::ClassIndex::CVELRAKTopoFilePossibility, ProbeMembers> {
   static constexpr const char* kDisplayName = "Probe";
-  static std::int32_t InitializeInstance(CNeoPersist*, std::int32_t, std::int32_t, const std::uint32_t*) { return 0; }
+  static std::int32_t InitializeInstance(CNeoPersist*, std::int32_t, std::int32_t, const std::uint32_t*) {
+    return 0;
+  }
 };
 
 TEST(SkeletonProbe, LoadRoutinesBuildTheMetaclassAndUnloadReleasesItOnce) {

@@ -6,7 +6,9 @@ namespace velrak_test {
 
 std::unique_ptr<ddhost::Library> LibraryTest::library_;
 
-void LibraryTest::SetUpTestSuite() { library_ = std::make_unique<ddhost::Library>(ddhost::DefaultLibraryPath()); }
+void LibraryTest::SetUpTestSuite() {
+  library_ = std::make_unique<ddhost::Library>(ddhost::DefaultLibraryPath());
+}
 void LibraryTest::TearDownTestSuite() { library_.reset(); }
 ddhost::Library& LibraryTest::Lib() { return *library_; }
 

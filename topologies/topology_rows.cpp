@@ -26,7 +26,8 @@ void WriteTopologyTypeRow(CVELRAKTopoFilePossibility& t, const TopologyTypeRow& 
   WriteNumber(t.NumberOfColumns, row.numberOfColumns);
   WriteNumber(t.NumberOfBanks, row.numberOfBanks);
   if (row.accessoryAdditionalReservedForRoutingChannels.written)
-    WriteNotation(t.AccessoryAdditionalReservedForRoutingChannels, row.accessoryAdditionalReservedForRoutingChannels.value);
+    WriteNotation(t.AccessoryAdditionalReservedForRoutingChannels,
+                  row.accessoryAdditionalReservedForRoutingChannels.value);
   if (row.accessoryDestinationChannel.written)
     WriteWideString(t.AccessoryDestinationChannel, row.accessoryDestinationChannel.value);
 }
@@ -39,11 +40,21 @@ void WriteModuleTopologyRow(CVELRAKTopoFilePossibility& t, const ModuleTopologyR
   for (int i = 0; i < row.departures.count; ++i) {
     const Departure& d = row.departures.items[i];
     switch (d.member) {
-      case Departure::Member::kScanningSupported: t.ScanningSupported = d.number; break;
-      case Departure::Member::kWiresPerChannel: t.WiresPerChannel = d.number; break;
-      case Departure::Member::kTopoFileName: WriteWideString(t.TopoFileName, d.text); break;
-      case Departure::Member::kAccessoryReserved: WriteNotation(t.AccessoryAdditionalReservedForRoutingChannels, d.text); break;
-      case Departure::Member::kAccessoryDestination: WriteWideString(t.AccessoryDestinationChannel, d.text); break;
+      case Departure::Member::kScanningSupported:
+        t.ScanningSupported = d.number;
+        break;
+      case Departure::Member::kWiresPerChannel:
+        t.WiresPerChannel = d.number;
+        break;
+      case Departure::Member::kTopoFileName:
+        WriteWideString(t.TopoFileName, d.text);
+        break;
+      case Departure::Member::kAccessoryReserved:
+        WriteNotation(t.AccessoryAdditionalReservedForRoutingChannels, d.text);
+        break;
+      case Departure::Member::kAccessoryDestination:
+        WriteWideString(t.AccessoryDestinationChannel, d.text);
+        break;
     }
   }
   WriteNotation(t.LoadChannels, row.loadChannels);

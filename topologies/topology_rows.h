@@ -35,7 +35,13 @@ struct TopologyTypeRow {
 
 // A value by which a module topology departs from its type.
 struct Departure {
-  enum class Member { kScanningSupported, kWiresPerChannel, kTopoFileName, kAccessoryReserved, kAccessoryDestination };
+  enum class Member {
+    kScanningSupported,
+    kWiresPerChannel,
+    kTopoFileName,
+    kAccessoryReserved,
+    kAccessoryDestination
+  };
   Member member;
   std::int32_t number = 0;
   const char* text = nullptr;
@@ -49,7 +55,9 @@ constexpr Departure TopoFileName(const char* v) { return {Departure::Member::kTo
 constexpr Departure AccessoryAdditionalReservedForRoutingChannels(const char* notation) {
   return {Departure::Member::kAccessoryReserved, 0, notation};
 }
-constexpr Departure AccessoryDestinationChannel(const char* v) { return {Departure::Member::kAccessoryDestination, 0, v}; }
+constexpr Departure AccessoryDestinationChannel(const char* v) {
+  return {Departure::Member::kAccessoryDestination, 0, v};
+}
 }  // namespace departure
 
 struct Departures {

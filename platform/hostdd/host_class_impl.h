@@ -113,9 +113,9 @@ class HostMetaClasses {
   template <class Self>
   void Add() {
     Self::InitMetadata();
-    auto meta = std::make_unique<CNeoMetaClass>(Self::kClassID, Self::kParentClassID, Self::kName,
-                                                &Self::MemberList, &Self::NewInstance,
-                                                &CNeoPersistBase::KeyManager, nullptr, 0);
+    auto meta =
+        std::make_unique<CNeoMetaClass>(Self::kClassID, Self::kParentClassID, Self::kName, &Self::MemberList,
+                                        &Self::NewInstance, &CNeoPersistBase::KeyManager, nullptr, 0);
     meta->setDisplayText(Self::kName);
     metas_.push_back(std::move(meta));
   }
@@ -128,19 +128,19 @@ class HostMetaClasses {
 
 // Defines a host class's statics and operations. The class must declare kName and
 // kParentClassID as well; Members<Class> lists its members.
-#define TQV_DEFINE_HOST_CLASS(Name, Parent, ...)                                                     \
-  const GUID Name::ID = __VA_ARGS__;                                                                 \
-  _tqvDictionaryClass Name::ClassData = {&Name::ID, Name::kClassID, hostdd::ParentEntry<Parent>(),   \
-                                         &Name::InitMetadata, &Name::InitializeInstance};            \
-  CNeoRecordMember* Name::MemberList = nullptr;                                                      \
-  CNeoRecordMember* Name::CreateMetadata(CNeoRecordMember* given, std::int32_t classId) {            \
-    return hostdd::HostOps<Name, Parent>::CreateMetadata(given, classId);                            \
-  }                                                                                                  \
-  std::int32_t Name::InitializeInstance(CNeoPersist* object, std::int32_t flag, std::int32_t count,  \
-                                        const std::uint32_t* tags) {                                 \
-    return hostdd::HostOps<Name, Parent>::InitializeInstance(object, flag, count, tags);             \
-  }                                                                                                  \
-  std::int32_t Name::InitMetadata() { return hostdd::HostOps<Name, Parent>::InitMetadata(); }        \
-  void Name::NewInstance(CNeoSwizzler& out) { hostdd::HostOps<Name, Parent>::NewInstance(out); }     \
-  Name::Name() = default;                                                                            \
+#define TQV_DEFINE_HOST_CLASS(Name, Parent, ...)                                                    \
+  const GUID Name::ID = __VA_ARGS__;                                                                \
+  _tqvDictionaryClass Name::ClassData = {&Name::ID, Name::kClassID, hostdd::ParentEntry<Parent>(),  \
+                                         &Name::InitMetadata, &Name::InitializeInstance};           \
+  CNeoRecordMember* Name::MemberList = nullptr;                                                     \
+  CNeoRecordMember* Name::CreateMetadata(CNeoRecordMember* given, std::int32_t classId) {           \
+    return hostdd::HostOps<Name, Parent>::CreateMetadata(given, classId);                           \
+  }                                                                                                 \
+  std::int32_t Name::InitializeInstance(CNeoPersist* object, std::int32_t flag, std::int32_t count, \
+                                        const std::uint32_t* tags) {                                \
+    return hostdd::HostOps<Name, Parent>::InitializeInstance(object, flag, count, tags);            \
+  }                                                                                                 \
+  std::int32_t Name::InitMetadata() { return hostdd::HostOps<Name, Parent>::InitMetadata(); }       \
+  void Name::NewInstance(CNeoSwizzler& out) { hostdd::HostOps<Name, Parent>::NewInstance(out); }    \
+  Name::Name() = default;                                                                           \
   Name::~Name() = default;

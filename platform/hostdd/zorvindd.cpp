@@ -13,7 +13,8 @@ struct hostdd::Members<CZORVINHWDBConfiguredProduct> {
         {neo_type::kInt32, offsetof(CZORVINHWDBConfiguredProduct, ProductID), 0x58C00011, "ProductID"},
         {neo_type::kReference, offsetof(CZORVINHWDBConfiguredProduct, BusObject), 0x20C00012, "BusObject"},
         {neo_type::kList, offsetof(CZORVINHWDBConfiguredProduct, Capabilities), 0xE2C0C014, "Capabilities"},
-        {neo_type::kWideString, offsetof(CZORVINHWDBConfiguredProduct, ProductName), 0xB8C00015, "ProductName"},
+        {neo_type::kWideString, offsetof(CZORVINHWDBConfiguredProduct, ProductName), 0xB8C00015,
+         "ProductName"},
     };
     return list;
   }
@@ -26,15 +27,24 @@ template <>
 struct hostdd::Members<CZORVINHWDBMeasurementDevice> {
   static std::span<const HostMember> List() {
     static const HostMember list[] = {
-        {neo_type::kWideString, offsetof(CZORVINHWDBMeasurementDevice, DriverClassName), 0xB8C00020, "DriverClassName"},
-        {neo_type::kWideString, offsetof(CZORVINHWDBMeasurementDevice, DriverInitializerClassName), 0xB8C00021, "DriverInitializerClassName"},
-        {neo_type::kWideString, offsetof(CZORVINHWDBMeasurementDevice, DriverClientClassName), 0xB8C00022, "DriverClientClassName"},
-        {neo_type::kInt32, offsetof(CZORVINHWDBMeasurementDevice, MeasurementDeviceFlag), 0x58C00023, "MeasurementDeviceFlag"},
-        {neo_type::kList, offsetof(CZORVINHWDBMeasurementDevice, PhysicalChannels), 0xE2C0C033, "PhysicalChannels"},
-        {neo_type::kList, offsetof(CZORVINHWDBMeasurementDevice, SupportedAccessories), 0xE2C08034, "SupportedAccessories"},
-        {neo_type::kWideString, offsetof(CZORVINHWDBMeasurementDevice, PanelProgram), 0xB8C00035, "PanelProgram"},
-        {neo_type::kList, offsetof(CZORVINHWDBMeasurementDevice, PanelTemplates), 0xE2C08036, "PanelTemplates"},
-        {neo_type::kList, offsetof(CZORVINHWDBMeasurementDevice, DevicePanelTemplates), 0xE2C08037, "DevicePanelTemplates"},
+        {neo_type::kWideString, offsetof(CZORVINHWDBMeasurementDevice, DriverClassName), 0xB8C00020,
+         "DriverClassName"},
+        {neo_type::kWideString, offsetof(CZORVINHWDBMeasurementDevice, DriverInitializerClassName),
+         0xB8C00021, "DriverInitializerClassName"},
+        {neo_type::kWideString, offsetof(CZORVINHWDBMeasurementDevice, DriverClientClassName), 0xB8C00022,
+         "DriverClientClassName"},
+        {neo_type::kInt32, offsetof(CZORVINHWDBMeasurementDevice, MeasurementDeviceFlag), 0x58C00023,
+         "MeasurementDeviceFlag"},
+        {neo_type::kList, offsetof(CZORVINHWDBMeasurementDevice, PhysicalChannels), 0xE2C0C033,
+         "PhysicalChannels"},
+        {neo_type::kList, offsetof(CZORVINHWDBMeasurementDevice, SupportedAccessories), 0xE2C08034,
+         "SupportedAccessories"},
+        {neo_type::kWideString, offsetof(CZORVINHWDBMeasurementDevice, PanelProgram), 0xB8C00035,
+         "PanelProgram"},
+        {neo_type::kList, offsetof(CZORVINHWDBMeasurementDevice, PanelTemplates), 0xE2C08036,
+         "PanelTemplates"},
+        {neo_type::kList, offsetof(CZORVINHWDBMeasurementDevice, DevicePanelTemplates), 0xE2C08037,
+         "DevicePanelTemplates"},
         {neo_type::kList, offsetof(CZORVINHWDBMeasurementDevice, PropertyIDs), 0xE2C02038, "PropertyIDs"},
     };
     return list;
@@ -66,7 +76,8 @@ struct hostdd::Members<CZORVINHWDBAccessory> {
   static std::span<const HostMember> List() {
     static const HostMember list[] = {
         {neo_type::kWideString, offsetof(CZORVINHWDBAccessory, AccessoryName), 0xB8C00050, "AccessoryName"},
-        {neo_type::kInt32, offsetof(CZORVINHWDBAccessory, AccessoryProductID), 0x58C00051, "AccessoryProductID"},
+        {neo_type::kInt32, offsetof(CZORVINHWDBAccessory, AccessoryProductID), 0x58C00051,
+         "AccessoryProductID"},
     };
     return list;
   }
@@ -85,9 +96,12 @@ template <>
 struct hostdd::Members<CZORVINHWDBOfflineDeviceCapabilities> {
   static std::span<const HostMember> List() {
     static const HostMember list[] = {
-        {neo_type::kInt32, offsetof(CZORVINHWDBOfflineDeviceCapabilities, OfflineFlagA), 0x58C00072, "OfflineFlagA"},
-        {neo_type::kInt32, offsetof(CZORVINHWDBOfflineDeviceCapabilities, OfflineFlagB), 0x58C00073, "OfflineFlagB"},
-        {neo_type::kInt32, offsetof(CZORVINHWDBOfflineDeviceCapabilities, OfflineCode), 0x58C00074, "OfflineCode"},
+        {neo_type::kInt32, offsetof(CZORVINHWDBOfflineDeviceCapabilities, OfflineFlagA), 0x58C00072,
+         "OfflineFlagA"},
+        {neo_type::kInt32, offsetof(CZORVINHWDBOfflineDeviceCapabilities, OfflineFlagB), 0x58C00073,
+         "OfflineFlagB"},
+        {neo_type::kInt32, offsetof(CZORVINHWDBOfflineDeviceCapabilities, OfflineCode), 0x58C00074,
+         "OfflineCode"},
     };
     return list;
   }
@@ -100,7 +114,8 @@ template <>
 struct hostdd::Members<CZORVINHWDBGAVOCapabilities> {
   static std::span<const HostMember> List() {
     static const HostMember list[] = {
-        {neo_type::kInt32, offsetof(CZORVINHWDBGAVOCapabilities, GAVOCapabilityCode), 0x58C00075, "GAVOCapabilityCode"},
+        {neo_type::kInt32, offsetof(CZORVINHWDBGAVOCapabilities, GAVOCapabilityCode), 0x58C00075,
+         "GAVOCapabilityCode"},
     };
     return list;
   }
@@ -113,10 +128,14 @@ template <>
 struct hostdd::Members<CZORVINHWDBDIOCapabilities> {
   static std::span<const HostMember> List() {
     static const HostMember list[] = {
-        {neo_type::kReference, offsetof(CZORVINHWDBDIOCapabilities, TriggeringCapabilitiesA), 0x20C00018, "TriggeringCapabilitiesA"},
-        {neo_type::kReference, offsetof(CZORVINHWDBDIOCapabilities, TriggeringCapabilitiesB), 0x20C00019, "TriggeringCapabilitiesB"},
-        {neo_type::kList, offsetof(CZORVINHWDBDIOCapabilities, SubdeviceCapabilities), 0xE2C0C01E, "SubdeviceCapabilities"},
-        {neo_type::kWideString, offsetof(CZORVINHWDBDIOCapabilities, ChannelExpertClassName), 0xB8C0001F, "ChannelExpertClassName"},
+        {neo_type::kReference, offsetof(CZORVINHWDBDIOCapabilities, TriggeringCapabilitiesA), 0x20C00018,
+         "TriggeringCapabilitiesA"},
+        {neo_type::kReference, offsetof(CZORVINHWDBDIOCapabilities, TriggeringCapabilitiesB), 0x20C00019,
+         "TriggeringCapabilitiesB"},
+        {neo_type::kList, offsetof(CZORVINHWDBDIOCapabilities, SubdeviceCapabilities), 0xE2C0C01E,
+         "SubdeviceCapabilities"},
+        {neo_type::kWideString, offsetof(CZORVINHWDBDIOCapabilities, ChannelExpertClassName), 0xB8C0001F,
+         "ChannelExpertClassName"},
     };
     return list;
   }
@@ -129,9 +148,12 @@ template <>
 struct hostdd::Members<CZORVINMERLCapabilities> {
   static std::span<const HostMember> List() {
     static const HostMember list[] = {
-        {neo_type::kInt32, offsetof(CZORVINMERLCapabilities, MERLCapabilityFlag), 0x58C00070, "MERLCapabilityFlag"},
-        {neo_type::kReference, offsetof(CZORVINMERLCapabilities, CommunicationCapabilitiesA), 0x20C00019, "CommunicationCapabilitiesA"},
-        {neo_type::kReference, offsetof(CZORVINMERLCapabilities, CommunicationCapabilitiesB), 0x20C0001A, "CommunicationCapabilitiesB"},
+        {neo_type::kInt32, offsetof(CZORVINMERLCapabilities, MERLCapabilityFlag), 0x58C00070,
+         "MERLCapabilityFlag"},
+        {neo_type::kReference, offsetof(CZORVINMERLCapabilities, CommunicationCapabilitiesA), 0x20C00019,
+         "CommunicationCapabilitiesA"},
+        {neo_type::kReference, offsetof(CZORVINMERLCapabilities, CommunicationCapabilitiesB), 0x20C0001A,
+         "CommunicationCapabilitiesB"},
     };
     return list;
   }
@@ -144,7 +166,8 @@ template <>
 struct hostdd::Members<CZORVINTEDSCapabilities> {
   static std::span<const HostMember> List() {
     static const HostMember list[] = {
-        {neo_type::kInt32, offsetof(CZORVINTEDSCapabilities, TEDSCapabilityFlag), 0x58C00071, "TEDSCapabilityFlag"},
+        {neo_type::kInt32, offsetof(CZORVINTEDSCapabilities, TEDSCapabilityFlag), 0x58C00071,
+         "TEDSCapabilityFlag"},
     };
     return list;
   }
@@ -157,7 +180,8 @@ template <>
 struct hostdd::Members<CZORVINHWDBWDMCapabilities> {
   static std::span<const HostMember> List() {
     static const HostMember list[] = {
-        {neo_type::kWideString, offsetof(CZORVINHWDBWDMCapabilities, DriverFileName), 0xB8C00076, "DriverFileName"},
+        {neo_type::kWideString, offsetof(CZORVINHWDBWDMCapabilities, DriverFileName), 0xB8C00076,
+         "DriverFileName"},
     };
     return list;
   }
@@ -173,9 +197,12 @@ template <>
 struct hostdd::Members<CZORVINBQNDigitalSubdeviceCapabilities> {
   static std::span<const HostMember> List() {
     static const HostMember list[] = {
-        {neo_type::kInt32, offsetof(CZORVINBQNDigitalSubdeviceCapabilities, PortNumber), 0x58C00090, "PortNumber"},
-        {neo_type::kInt32, offsetof(CZORVINBQNDigitalSubdeviceCapabilities, LineCount), 0x58C00091, "LineCount"},
-        {neo_type::kInt32, offsetof(CZORVINBQNDigitalSubdeviceCapabilities, SubdeviceFlag), 0x58C00092, "SubdeviceFlag"},
+        {neo_type::kInt32, offsetof(CZORVINBQNDigitalSubdeviceCapabilities, PortNumber), 0x58C00090,
+         "PortNumber"},
+        {neo_type::kInt32, offsetof(CZORVINBQNDigitalSubdeviceCapabilities, LineCount), 0x58C00091,
+         "LineCount"},
+        {neo_type::kInt32, offsetof(CZORVINBQNDigitalSubdeviceCapabilities, SubdeviceFlag), 0x58C00092,
+         "SubdeviceFlag"},
     };
     return list;
   }
@@ -188,16 +215,26 @@ template <>
 struct hostdd::Members<CZORVINMERLCommunicationCapabilities> {
   static std::span<const HostMember> List() {
     static const HostMember list[] = {
-        {neo_type::kInt32, offsetof(CZORVINMERLCommunicationCapabilities, CommunicationSetting1), 0x58C000A1, "CommunicationSetting1"},
-        {neo_type::kInt32, offsetof(CZORVINMERLCommunicationCapabilities, CommunicationSetting2), 0x58C000A2, "CommunicationSetting2"},
-        {neo_type::kInt32, offsetof(CZORVINMERLCommunicationCapabilities, CommunicationSetting3), 0x58C000A3, "CommunicationSetting3"},
-        {neo_type::kInt32, offsetof(CZORVINMERLCommunicationCapabilities, CommunicationSetting4), 0x58C000A4, "CommunicationSetting4"},
-        {neo_type::kInt32, offsetof(CZORVINMERLCommunicationCapabilities, CommunicationSetting5), 0x58C000A5, "CommunicationSetting5"},
-        {neo_type::kInt32, offsetof(CZORVINMERLCommunicationCapabilities, CommunicationSetting6), 0x58C000A6, "CommunicationSetting6"},
-        {neo_type::kInt32, offsetof(CZORVINMERLCommunicationCapabilities, CommunicationSetting7), 0x58C000A7, "CommunicationSetting7"},
-        {neo_type::kInt32, offsetof(CZORVINMERLCommunicationCapabilities, CommunicationSetting8), 0x58C000A8, "CommunicationSetting8"},
-        {neo_type::kInt32, offsetof(CZORVINMERLCommunicationCapabilities, CommunicationSetting9), 0x58C000A9, "CommunicationSetting9"},
-        {neo_type::kInt32, offsetof(CZORVINMERLCommunicationCapabilities, CommunicationSetting10), 0x58C000AA, "CommunicationSetting10"},
+        {neo_type::kInt32, offsetof(CZORVINMERLCommunicationCapabilities, CommunicationSetting1), 0x58C000A1,
+         "CommunicationSetting1"},
+        {neo_type::kInt32, offsetof(CZORVINMERLCommunicationCapabilities, CommunicationSetting2), 0x58C000A2,
+         "CommunicationSetting2"},
+        {neo_type::kInt32, offsetof(CZORVINMERLCommunicationCapabilities, CommunicationSetting3), 0x58C000A3,
+         "CommunicationSetting3"},
+        {neo_type::kInt32, offsetof(CZORVINMERLCommunicationCapabilities, CommunicationSetting4), 0x58C000A4,
+         "CommunicationSetting4"},
+        {neo_type::kInt32, offsetof(CZORVINMERLCommunicationCapabilities, CommunicationSetting5), 0x58C000A5,
+         "CommunicationSetting5"},
+        {neo_type::kInt32, offsetof(CZORVINMERLCommunicationCapabilities, CommunicationSetting6), 0x58C000A6,
+         "CommunicationSetting6"},
+        {neo_type::kInt32, offsetof(CZORVINMERLCommunicationCapabilities, CommunicationSetting7), 0x58C000A7,
+         "CommunicationSetting7"},
+        {neo_type::kInt32, offsetof(CZORVINMERLCommunicationCapabilities, CommunicationSetting8), 0x58C000A8,
+         "CommunicationSetting8"},
+        {neo_type::kInt32, offsetof(CZORVINMERLCommunicationCapabilities, CommunicationSetting9), 0x58C000A9,
+         "CommunicationSetting9"},
+        {neo_type::kInt32, offsetof(CZORVINMERLCommunicationCapabilities, CommunicationSetting10), 0x58C000AA,
+         "CommunicationSetting10"},
     };
     return list;
   }
@@ -215,10 +252,14 @@ struct hostdd::Members<CZORVINBQNDigitalChannel> {
     static const HostMember list[] = {
         {neo_type::kWideString, offsetof(CZORVINBQNDigitalChannel, ChannelName), 0xB8C00060, "ChannelName"},
         {neo_type::kList, offsetof(CZORVINBQNDigitalChannel, LineNames), 0xE2C08061, "LineNames"},
-        {neo_type::kList, offsetof(CZORVINBQNDigitalChannel, DigitalChannelListA), 0xE2C02062, "DigitalChannelListA"},
-        {neo_type::kList, offsetof(CZORVINBQNDigitalChannel, DigitalChannelListB), 0xE2C02063, "DigitalChannelListB"},
-        {neo_type::kWideString, offsetof(CZORVINBQNDigitalChannel, DeviceExpertClassName), 0xB8C00064, "DeviceExpertClassName"},
-        {neo_type::kInt32, offsetof(CZORVINBQNDigitalChannel, DigitalChannelFlag), 0x58C00065, "DigitalChannelFlag"},
+        {neo_type::kList, offsetof(CZORVINBQNDigitalChannel, DigitalChannelListA), 0xE2C02062,
+         "DigitalChannelListA"},
+        {neo_type::kList, offsetof(CZORVINBQNDigitalChannel, DigitalChannelListB), 0xE2C02063,
+         "DigitalChannelListB"},
+        {neo_type::kWideString, offsetof(CZORVINBQNDigitalChannel, DeviceExpertClassName), 0xB8C00064,
+         "DeviceExpertClassName"},
+        {neo_type::kInt32, offsetof(CZORVINBQNDigitalChannel, DigitalChannelFlag), 0x58C00065,
+         "DigitalChannelFlag"},
         {neo_type::kInt32, offsetof(CZORVINBQNDigitalChannel, IsPortChannel), 0x58C00066, "IsPortChannel"},
         {neo_type::kInt32, offsetof(CZORVINBQNDigitalChannel, PortNumber), 0x58C00067, "PortNumber"},
         {neo_type::kInt32, offsetof(CZORVINBQNDigitalChannel, LineNumber), 0x58C00068, "LineNumber"},

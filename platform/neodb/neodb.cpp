@@ -221,7 +221,8 @@ namespace {
 CNeoIDSwizzler& ReferenceAt(CNeoPersist* holder, const CNeoMember& member) {
   if (holder == nullptr || member.getTarget()->getDataType() != neo_type::kReference)
     throw CNeoError(std::string("not a reference member: ") + (member.getName() ? member.getName() : "?"));
-  return *reinterpret_cast<CNeoIDSwizzler*>(reinterpret_cast<char*>(holder) + member.getTarget()->getLocation());
+  return *reinterpret_cast<CNeoIDSwizzler*>(reinterpret_cast<char*>(holder) +
+                                            member.getTarget()->getLocation());
 }
 }  // namespace
 
@@ -235,7 +236,8 @@ void CNeoMember::orphan(CNeoPersist* holder, CNeoPersist*, CNeoPersist* target, 
 }
 
 CNeoDelegateMember::CNeoDelegateMember(CNeoMember* inner)
-    : CNeoMember(inner->getDataType(), inner->getLocation(), inner->getTag(), inner->getName()), fInner(inner) {}
+    : CNeoMember(inner->getDataType(), inner->getLocation(), inner->getTag(), inner->getName()),
+      fInner(inner) {}
 
 CNeoFormatMember::CNeoFormatMember(CNeoMember* inner) : CNeoDelegateMember(inner) {}
 
@@ -300,7 +302,8 @@ NeoValue NeoReadMember(const CNeoPersist& object, const CNeoMember& member) {
       value.integer = reinterpret_cast<const CNeoIDSwizzler*>(at)->getTargetID();
       break;
     default:
-      throw CNeoError(std::string("member of unknown data type: ") + (target.getName() ? target.getName() : "?"));
+      throw CNeoError(std::string("member of unknown data type: ") +
+                      (target.getName() ? target.getName() : "?"));
   }
   return value;
 }

@@ -5,7 +5,8 @@
 #if defined(_WIN32)
 // The system's random source (RtlGenRandom); windows.h is left out because it declares a
 // UuidCreate of its own.
-extern "C" __declspec(dllimport) unsigned char __stdcall SystemFunction036(void* buffer, unsigned long length);
+extern "C" __declspec(dllimport) unsigned char __stdcall SystemFunction036(void* buffer,
+                                                                           unsigned long length);
 #else
 #include <sys/random.h>
 #endif

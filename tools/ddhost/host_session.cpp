@@ -105,7 +105,8 @@ const DictionaryRecord& Library::Dictionary() const {
 
 std::vector<const _tqvDictionaryClass*> Library::Entries() const {
   std::vector<const _tqvDictionaryClass*> entries;
-  for (const _tqvDictionaryClass* const* at = Dictionary().classTable; *at != nullptr; ++at) entries.push_back(*at);
+  for (const _tqvDictionaryClass* const* at = Dictionary().classTable; *at != nullptr; ++at)
+    entries.push_back(*at);
   return entries;
 }
 
@@ -130,7 +131,9 @@ std::string Library::ResourceString(unsigned id) const {
 #endif
 }
 
-const CNeoMetaClassBase* MetaClassOf(std::int32_t classId) { return CNeoMetaClassBase::FindByClassID(classId); }
+const CNeoMetaClassBase* MetaClassOf(std::int32_t classId) {
+  return CNeoMetaClassBase::FindByClassID(classId);
+}
 
 std::string ClassNameOf(std::int32_t classId) {
   const CNeoMetaClassBase* meta = MetaClassOf(classId);
@@ -145,7 +148,8 @@ Creation CreateAndInitialize(const _tqvDictionaryClass& entry, std::int32_t flag
     CNeoSwizzler reference;
     CNeoPersistBase::GetByClassID(reference, entry.classId, creation.database.get());
     creation.root = reference.getObject();
-    if (creation.root == nullptr) throw std::runtime_error("the database gave no object for " + Hex32(entry.classId));
+    if (creation.root == nullptr)
+      throw std::runtime_error("the database gave no object for " + Hex32(entry.classId));
     creation.root->setBool2(flag != 0);
     creation.database->addObject(creation.root, 1, 0);
   }
@@ -174,7 +178,8 @@ namespace {
 std::optional<std::u16string> Units(const std::vector<std::uint8_t>& bytes) {
   if (bytes.size() % 2 != 0) return std::nullopt;
   std::u16string units;
-  for (std::size_t i = 0; i < bytes.size(); i += 2) units.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+  for (std::size_t i = 0; i < bytes.size(); i += 2)
+    units.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
   return units;
 }
 

@@ -57,10 +57,12 @@ long long ParseNumber(const std::string& text, long long min, long long max, con
   }
   unsigned long long magnitude = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
-  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || magnitude > (1ull << 40))
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+      magnitude > (1ull << 40))
     throw UsageError(std::string("bad ") + what + ": '" + text + "'");
   const long long value = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
-  if (value < min || value > max) throw UsageError(std::string("bad ") + what + ": '" + text + "' is out of range");
+  if (value < min || value > max)
+    throw UsageError(std::string("bad ") + what + ": '" + text + "' is out of range");
   return value;
 }
 
@@ -94,7 +96,8 @@ Options ParseArguments(int argc, char** argv) {
       options.tagsGiven = true;
       std::stringstream list(value(arg));
       std::string tag;
-      while (std::getline(list, tag, ',')) options.tags.push_back(static_cast<std::uint32_t>(ParseNumber(tag, 0, UINT32_MAX, "tag")));
+      while (std::getline(list, tag, ','))
+        options.tags.push_back(static_cast<std::uint32_t>(ParseNumber(tag, 0, UINT32_MAX, "tag")));
       if (options.tags.empty()) throw UsageError("--tags needs at least one tag");
     } else {
       throw UsageError("unknown argument '" + arg + "'");
@@ -112,10 +115,18 @@ std::string Quote(std::string_view text) {
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char escape[8];
@@ -180,7 +191,8 @@ std::string ValueJson(const CNeoMember& member, const NeoValue& value) {
     case neo_list::kObjectIds:
     case neo_list::kIntegers: {
       auto values = ddhost::DecodeInt32List(value.bytes);
-      return values ? Array(*values, [](std::int32_t v) { return std::to_string(v); }) : Undecodable(value.bytes);
+      return values ? Array(*values, [](std::int32_t v) { return std::to_string(v); })
+                    : Undecodable(value.bytes);
     }
     case neo_list::kDoubles: {
       auto values = ddhost::DecodeDoubleList(value.bytes);
@@ -193,21 +205,33 @@ std::string ValueJson(const CNeoMember& member, const NeoValue& value) {
 
 std::string TypeName(std::uint16_t dataType, std::uint32_t tag) {
   switch (dataType) {
-    case neo_type::kInt32: return "int32";
-    case neo_type::kSigned32: return "signed32";
-    case neo_type::kDouble: return "double";
-    case neo_type::kWideString: return "wide string";
-    case neo_type::kInlineGuid: return "guid";
-    case neo_type::kReference: return "reference";
+    case neo_type::kInt32:
+      return "int32";
+    case neo_type::kSigned32:
+      return "signed32";
+    case neo_type::kDouble:
+      return "double";
+    case neo_type::kWideString:
+      return "wide string";
+    case neo_type::kInlineGuid:
+      return "guid";
+    case neo_type::kReference:
+      return "reference";
     case neo_type::kList:
       switch (tag & neo_list::kKindMask) {
-        case neo_list::kNames: return "NameList";
-        case neo_list::kObjectIds: return "ObjectIDList";
-        case neo_list::kDoubles: return "DoubleList";
-        case neo_list::kIntegers: return "IntegerList";
-        default: return "list";
+        case neo_list::kNames:
+          return "NameList";
+        case neo_list::kObjectIds:
+          return "ObjectIDList";
+        case neo_list::kDoubles:
+          return "DoubleList";
+        case neo_list::kIntegers:
+          return "IntegerList";
+        default:
+          return "list";
       }
-    default: return "unknown";
+    default:
+      return "unknown";
   }
 }
 
@@ -242,13 +266,13 @@ int Info(const ddhost::Library& library, const Options& options) {
                 << ", \"3776\": " << Quote(strings[2]) << "}";
     std::cout << "}\n";
   } else {
-    std::cout << "components: " << count << "\nGUID: " << GuidText(guid) << "\nversion: " << Hex32(version) << " ("
-              << version << ")\nname: \"" << nameText << "\"\ncomponent record words:";
+    std::cout << "components: " << count << "\nGUID: " << GuidText(guid) << "\nversion: " << Hex32(version)
+              << " (" << version << ")\nname: \"" << nameText << "\"\ncomponent record words:";
     for (int i = 0; i < 17; ++i) std::cout << ' ' << Hex32(record[i]);
     std::cout << '\n';
     if (kHasResources)
-      std::cout << "string 1776: " << strings[0] << "\nstring 2776: " << strings[1] << "\nstring 3776: " << strings[2]
-                << '\n';
+      std::cout << "string 1776: " << strings[0] << "\nstring 2776: " << strings[1]
+                << "\nstring 3776: " << strings[2] << '\n';
   }
   return 0;
 }
@@ -265,27 +289,31 @@ int Classes(const ddhost::Library& library, const Options& options) {
     const std::int32_t parentId = entry.parent != nullptr ? entry.parent->classId : 0;
     const std::string parent = ddhost::ClassNameOf(parentId);
     if (options.json) {
-      std::cout << (index ? ",\n " : "\n ") << "{\"index\": " << index << ", \"name\": " << Quote(meta->getClassName())
-                << ", \"display_name\": " << Quote(display) << ", \"guid\": " << Quote(GuidText(*entry.classGuid))
+      std::cout << (index ? ",\n " : "\n ") << "{\"index\": " << index
+                << ", \"name\": " << Quote(meta->getClassName()) << ", \"display_name\": " << Quote(display)
+                << ", \"guid\": " << Quote(GuidText(*entry.classGuid))
                 << ", \"class_id\": " << Quote(Hex32(entry.classId)) << ", \"parent\": " << Quote(parent)
                 << ", \"parent_class_id\": " << Quote(Hex32(parentId)) << ", \"members\": [";
     } else {
-      std::cout << index << ' ' << meta->getClassName() << " \"" << display << "\" " << GuidText(*entry.classGuid) << ' '
-                << Hex32(entry.classId) << " parent " << parent << ' ' << Hex32(parentId) << '\n';
+      std::cout << index << ' ' << meta->getClassName() << " \"" << display << "\" "
+                << GuidText(*entry.classGuid) << ' ' << Hex32(entry.classId) << " parent " << parent << ' '
+                << Hex32(parentId) << '\n';
     }
     if (list != nullptr) {
       bool first = true;
       for (const CNeoMember* member : list->members()) {
         const std::int32_t fv = member->getFormatVersion();
         if (options.json) {
-          std::cout << (first ? "" : ", ") << "{\"name\": " << Quote(member->getName() ? member->getName() : "")
+          std::cout << (first ? "" : ", ")
+                    << "{\"name\": " << Quote(member->getName() ? member->getName() : "")
                     << ", \"tag\": " << Quote(Hex32(member->getTag()))
                     << ", \"type\": " << Quote(TypeName(member->getDataType(), member->getTag()))
                     << ", \"flag\": " << member->fFlag
                     << ", \"format_version\": " << (fv < 0 ? std::string("null") : std::to_string(fv)) << "}";
         } else {
-          std::cout << "    " << Hex32(member->getTag()) << ' ' << TypeName(member->getDataType(), member->getTag())
-                    << ' ' << (member->getName() ? member->getName() : "") << " flag " << member->fFlag;
+          std::cout << "    " << Hex32(member->getTag()) << ' '
+                    << TypeName(member->getDataType(), member->getTag()) << ' '
+                    << (member->getName() ? member->getName() : "") << " flag " << member->fFlag;
           if (fv >= 0) std::cout << " from format " << fv;
           std::cout << '\n';
         }
@@ -302,22 +330,24 @@ int Create(const ddhost::Library& library, const Options& options) {
   const _tqvDictionaryClass* entry = library.FindEntry(options.className);
   if (entry == nullptr) throw UsageError("unknown class '" + options.className + "'");
   const std::int32_t count = options.count.value_or(static_cast<std::int32_t>(options.tags.size()));
-  ddhost::Creation creation =
-      ddhost::CreateAndInitialize(*entry, options.flag, count, options.tags.empty() ? nullptr : options.tags.data());
+  ddhost::Creation creation = ddhost::CreateAndInitialize(
+      *entry, options.flag, count, options.tags.empty() ? nullptr : options.tags.data());
   if (options.json) std::cout << "{\"root\": " << creation.root->getID() << ", \"objects\": [";
   bool firstObject = true;
   for (CNeoPersist* object : creation.database->objects()) {
     const auto& configured = *static_cast<const CTqConfigured*>(object);
     const std::string className = ddhost::ClassNameOf(object->getClassID());
     if (options.json) {
-      std::cout << (firstObject ? "\n " : ",\n ") << "{\"id\": " << object->getID() << ", \"class\": " << Quote(className)
+      std::cout << (firstObject ? "\n " : ",\n ") << "{\"id\": " << object->getID()
+                << ", \"class\": " << Quote(className)
                 << ", \"class_guid\": " << Quote(GuidText(configured.ClassGuid))
                 << ", \"parent_class_guid\": " << Quote(GuidText(configured.ParentClassGuid))
                 << ", \"object_guid\": " << Quote(GuidText(configured.ObjectGuid)) << ", \"members\": {";
     } else {
-      std::cout << "object " << object->getID() << ": " << className << "\n  class GUID " << GuidText(configured.ClassGuid)
-                << ", parent class GUID " << GuidText(configured.ParentClassGuid) << ", object GUID "
-                << GuidText(configured.ObjectGuid) << '\n';
+      std::cout << "object " << object->getID() << ": " << className << "\n  class GUID "
+                << GuidText(configured.ClassGuid) << ", parent class GUID "
+                << GuidText(configured.ParentClassGuid) << ", object GUID " << GuidText(configured.ObjectGuid)
+                << '\n';
     }
     firstObject = false;
     bool firstMember = true;
@@ -352,7 +382,8 @@ int main(int argc, char** argv) {
     std::cerr << "ddhost: " << error.what() << '\n';
     return 1;
   } catch (std::int32_t signal) {
-    std::cerr << "ddhost: the object database signalled " << Hex32(static_cast<std::uint32_t>(signal)) << '\n';
+    std::cerr << "ddhost: the object database signalled " << Hex32(static_cast<std::uint32_t>(signal))
+              << '\n';
     return 1;
   }
 }

@@ -30,22 +30,22 @@ struct _tqvDictionaryClass {
 };
 
 // The statics and operations every host class offers its derived classes.
-#define TQV_HOST_CLASS(Name, ClassIdValue, ParentClassIdValue)                                        \
- public:                                                                                               \
-  static constexpr std::int32_t kClassID = ClassIdValue;                                               \
-  static constexpr std::int32_t kParentClassID = ParentClassIdValue;                                   \
-  static constexpr const char* kName = #Name;                                                          \
-  static _tqvDictionaryClass ClassData;                                                                \
-  static const GUID ID;                                                                                \
-  static CNeoRecordMember* MemberList;                                                                 \
-  static CNeoRecordMember* CreateMetadata(CNeoRecordMember* given, std::int32_t classId);              \
-  static std::int32_t InitializeInstance(CNeoPersist* object, std::int32_t flag, std::int32_t count,    \
-                                         const std::uint32_t* tags);                                  \
-  static std::int32_t InitMetadata();                                                                  \
-  static void NewInstance(CNeoSwizzler& out);                                                          \
-  Name();                                                                                              \
-  ~Name() override;                                                                                    \
-  std::int32_t getClassID() const override { return kClassID; }                                        \
+#define TQV_HOST_CLASS(Name, ClassIdValue, ParentClassIdValue)                                       \
+ public:                                                                                             \
+  static constexpr std::int32_t kClassID = ClassIdValue;                                             \
+  static constexpr std::int32_t kParentClassID = ParentClassIdValue;                                 \
+  static constexpr const char* kName = #Name;                                                        \
+  static _tqvDictionaryClass ClassData;                                                              \
+  static const GUID ID;                                                                              \
+  static CNeoRecordMember* MemberList;                                                               \
+  static CNeoRecordMember* CreateMetadata(CNeoRecordMember* given, std::int32_t classId);            \
+  static std::int32_t InitializeInstance(CNeoPersist* object, std::int32_t flag, std::int32_t count, \
+                                         const std::uint32_t* tags);                                 \
+  static std::int32_t InitMetadata();                                                                \
+  static void NewInstance(CNeoSwizzler& out);                                                        \
+  Name();                                                                                            \
+  ~Name() override;                                                                                  \
+  std::int32_t getClassID() const override { return kClassID; }                                      \
   CNeoRecordMember** getMemberList() override { return &MemberList; }
 
 class TQVDD_API CTqConfigured : public CNeoPersist {

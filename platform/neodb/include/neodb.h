@@ -425,8 +425,8 @@ class TQVDB_API ENeoUnicode : public ENeoBlob {
 struct NeoValue {
   enum class Kind { kInt32, kDouble, kBytes, kGuid, kReference };
   Kind kind = Kind::kInt32;
-  std::int32_t integer = 0;  // kInt32; kReference: the target's id, 0 for none
-  double real = 0;           // kDouble
+  std::int32_t integer = 0;         // kInt32; kReference: the target's id, 0 for none
+  double real = 0;                  // kDouble
   std::vector<std::uint8_t> bytes;  // kBytes: the stored bytes of a string or list; kGuid: 16 bytes
 };
 

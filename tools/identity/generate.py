@@ -1,0 +1,615 @@
+#!/usr/bin/env python3
+"""Builds component/class_identity.tsv, the identity table of the library's persistent classes.
+
+The table gives, in dictionary order, each class's name, parent, class GUID and class id.  The
+facts that the catalogue fixes (some GUIDs, many class ids, the dictionary positions of the
+catalogue classes) come from two hand-transcribed files beside this script; every GUID the facts
+leave open is chosen here so that all of the following hold:
+
+* a class id is the GUID's first four bytes as stored (the first field, little-endian) read as a
+  big-endian number, with bits 31 and 0 cleared and bit 30 set; all class ids are distinct;
+* the version nibble (high four bits of the third field) is 3 in every GUID;
+* the dictionary order is obtained by taking the classes in ascending order of their GUID text
+  and placing, before each class, its not yet placed ancestors in this library, outermost first;
+  that order must put every class whose position is fixed at that position.
+
+Choosing the GUIDs works on "gaps": the classes with a fixed position (anchors) split the table
+into runs of free slots.  A class whose GUID is given, or whose first field is settled by its class
+id up to three free bits, falls into a known gap; where the free bits decide the order among such
+classes, a small search picks them so that the anchors keep their order and no gap gets more of
+them than it has slots.  The remaining classes are then given gaps, earliest deadline first, so
+that every gap is exactly full, no class stands before its parent and none after its first settled
+descendant; a settled class may also be pulled into an earlier gap by a child whose GUID is open.
+Each class placed that way gets a first field between the GUID texts of the anchors around its
+gap.  All bytes that the order does not need come from the MD5 of the class name, so reruns give
+the same table byte for byte.
+
+Usage (from anywhere):  python3 tools/identity/generate.py [--check]
+"""
+
+import argparse
+import bisect
+import hashlib
+import itertools
+import pathlib
+import sys
+
+REPO = pathlib.Path(__file__).resolve().parents[2]
+FACT_FILES = (REPO / "tools/identity/facts_core.tsv", REPO / "tools/identity/facts_catalogue.tsv")
+OUTPUT = REPO / "component/class_identity.tsv"
+
+FACT_HEADER = ["class", "parent", "guid", "class_id", "position"]
+OUTPUT_HEADER = "index\tclass\tparent\tguid\tclass_id"
+HOST_PREFIXES = ("CTq", "CZORVIN")
+
+EXPECTED_CLASSES = 531
+EXPECTED_HOST_PARENTS = 55
+EXPECTED_FIRST = ("CVELRAKTopoFilePossibility", "CVELRAK1WireDual6x1MuxTopology",
+                  "CVELRAKPXI73001WireDual6x1MuxTopology")
+
+HEX = set("0123456789abcdef")
+KEY_LIMIT = 1 << 128
+
+
+class FactError(Exception):
+    """The facts are malformed, contradict each other or cannot all be met."""
+
+
+# ---------------------------------------------------------------------------------------------
+# GUID arithmetic.  A GUID is handled as its 16 bytes in text order (first field big-endian, as
+# printed); the integer of those bytes orders GUIDs exactly as their lower-case text does.
+
+def is_host(name):
+    return name.startswith(HOST_PREFIXES)
+
+
+def parse_guid(text):
+    parts = text.split("-")
+    if [len(p) for p in parts] != [8, 4, 4, 4, 12] or not set(text.replace("-", "")) <= HEX:
+        return None
+    return bytes.fromhex(text.replace("-", ""))
+
+
+def guid_text(raw):
+    h = raw.hex()
+    return f"{h[0:8]}-{h[8:12]}-{h[12:16]}-{h[16:20]}-{h[20:32]}"
+
+
+def class_id_of_first_field(first):
+    """Class id of a GUID whose first field (as printed) is `first`."""
+    stored = int.from_bytes(first.to_bytes(4, "big")[::-1], "big")
+    return (stored & ~0x80000001 & 0xFFFFFFFF) | 0x40000000
+
+
+def first_fields_for_class_id(class_id):
+    """The eight first fields that give `class_id`: bit 0 and bits 30-31 of the stored number are
+    lost by the rule, i.e. bit 24 and bits 6-7 of the printed first field are free."""
+    stored = class_id & ~0x40000000
+    out = []
+    for extra in (0, 1, 0x40000000, 0x40000001, 0x80000000, 0x80000001, 0xC0000000, 0xC0000001):
+        out.append(int.from_bytes((stored | extra).to_bytes(4, "big")[::-1], "big"))
+    return sorted(out)
+
+
+def valid_class_id(class_id):
+    return class_id & 0x80000001 == 0 and class_id & 0x40000000
+
+
+def name_digest(name):
+    return hashlib.md5(name.encode("ascii")).digest()
+
+
+def tail_of(name):
+    """Bytes 4..15 of a chosen GUID, from the class name, with version nibble 3."""
+    tail = bytearray(name_digest(name)[4:16])
+    tail[2] = (tail[2] & 0x0F) | 0x30
+    return bytes(tail)
+
+
+def make_key(first, tail):
+    return int.from_bytes(first.to_bytes(4, "big") + tail, "big")
+
+
+def key_first(key):
+    return key >> 96
+
+
+# ---------------------------------------------------------------------------------------------
+# Facts.
+
+class Fact:
+    __slots__ = ("name", "parent", "guid", "class_id", "position", "origin")
+
+    def __init__(self, name):
+        self.name = name
+        self.parent = self.guid = self.class_id = self.position = None
+        self.origin = {}
+
+
+def read_facts(paths):
+    """Reads and merges the fact files; returns ({class: Fact}, [notes about missing files])."""
+    facts = {}
+    notes = []
+    for path in paths:
+        if not path.exists():
+            notes.append(f"{path.name} does not exist; its facts are missing")
+            continue
+        header_seen = False
+        for lineno, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+            where = f"{path.name}:{lineno}"
+            if not line.strip() or line.lstrip().startswith("#"):
+                continue
+            cells = line.split("\t")
+            if not header_seen:
+                if cells != FACT_HEADER:
+                    raise FactError(f"{where}: header must be {'<TAB>'.join(FACT_HEADER)}")
+                header_seen = True
+                continue
+            if len(cells) != 5:
+                raise FactError(f"{where}: expected 5 tab-separated cells, found {len(cells)}")
+            name, parent, guid, class_id, position = (c.strip() for c in cells)
+            if not name.startswith("CVELRAK") or not name.isidentifier():
+                raise FactError(f"{where}: '{name}' is not a class name of this library")
+            values = {}
+            if parent != "-":
+                if not parent.isidentifier():
+                    raise FactError(f"{where}: bad parent '{parent}' of {name}")
+                values["parent"] = parent
+            if guid != "-":
+                raw = parse_guid(guid)
+                if raw is None:
+                    raise FactError(f"{where}: bad GUID '{guid}' of {name} (lower-case text expected)")
+                values["guid"] = raw
+            if class_id != "-":
+                if len(class_id) != 10 or not class_id.startswith("0x") or \
+                        not set(class_id[2:]) <= set("0123456789ABCDEF"):
+                    raise FactError(f"{where}: bad class id '{class_id}' of {name} (0x + 8 upper-case hex)")
+                values["class_id"] = int(class_id, 16)
+            if position != "-":
+                if not position.isdigit():
+                    raise FactError(f"{where}: bad position '{position}' of {name}")
+                values["position"] = int(position)
+            fact = facts.setdefault(name, Fact(name))
+            for field, value in values.items():
+                old = getattr(fact, field)
+                if old is not None and old != value:
+                    shown = {"guid": guid_text, "class_id": lambda v: f"0x{v:08X}"}.get(field, str)
+                    raise FactError(f"{name}: {field} {shown(old)} ({fact.origin[field]}) conflicts "
+                                    f"with {shown(value)} ({where})")
+                if old is None:
+                    setattr(fact, field, value)
+                    fact.origin[field] = where
+        if not header_seen:
+            raise FactError(f"{path.name}: no header line")
+    return facts, notes
+
+
+def validate(facts):
+    for name in sorted(facts):
+        f = facts[name]
+        if f.parent is None:
+            raise FactError(f"{name}: no parent given")
+        if not is_host(f.parent) and f.parent not in facts:
+            raise FactError(f"{name}: parent {f.parent} is neither a host class nor a class of the facts")
+        if f.guid is not None:
+            if f.guid[6] >> 4 != 3:
+                raise FactError(f"{name}: given GUID {guid_text(f.guid)} has version nibble "
+                                f"{f.guid[6] >> 4}, not 3")
+            derived = class_id_of_first_field(int.from_bytes(f.guid[:4], "big"))
+            if f.class_id is not None and f.class_id != derived:
+                raise FactError(f"{name}: GUID {guid_text(f.guid)} ({f.origin['guid']}) gives class id "
+                                f"0x{derived:08X}, but 0x{f.class_id:08X} is given ({f.origin['class_id']})")
+            f.class_id = derived
+        elif f.class_id is not None and not valid_class_id(f.class_id):
+            raise FactError(f"{name}: class id 0x{f.class_id:08X} must have bit 30 set and bits 31 and 0 clear")
+    for name in sorted(facts):
+        seen, cur = [], name
+        while not is_host(cur):
+            if cur in seen:
+                raise FactError(f"parent cycle through {' -> '.join(seen + [cur])}")
+            seen.append(cur)
+            cur = facts[cur].parent
+    owners = {}
+    for name in sorted(facts):
+        cid = facts[name].class_id
+        if cid is not None:
+            if cid in owners:
+                raise FactError(f"class id 0x{cid:08X} is given for both {owners[cid]} and {name}")
+            owners[cid] = name
+    places = {}
+    for name in sorted(facts):
+        pos = facts[name].position
+        if pos is None:
+            continue
+        if pos >= len(facts):
+            raise FactError(f"{name}: position {pos} is beyond the {len(facts)} classes of the facts")
+        if pos in places:
+            raise FactError(f"position {pos} is given for both {places[pos]} and {name}")
+        places[pos] = name
+
+
+# ---------------------------------------------------------------------------------------------
+# Choosing the GUIDs.
+
+class Planner:
+    """Chooses every class's GUID key (the integer of its 16 bytes in text order)."""
+
+    def __init__(self, facts):
+        self.facts = facts
+        self.names = sorted(facts)
+        self.children = {n: [] for n in self.names}
+        for n in self.names:
+            p = facts[n].parent
+            if not is_host(p):
+                self.children[p].append(n)
+        self.depth = {}
+        for n in self.names:
+            d, cur = 0, facts[n].parent
+            while not is_host(cur):
+                d, cur = d + 1, facts[cur].parent
+            self.depth[n] = d
+        self.bottom_up = sorted(self.names, key=lambda n: -self.depth[n])
+        self.tails = {n: tail_of(n) for n in self.names}
+        self.key = {}        # chosen key per class; first the classes that the facts settle
+        self.options = {}    # the eight keys a class settled by its class id alone may take
+        self.used_ids = {}   # class id -> class
+        self.anchors = sorted((n for n in self.names if facts[n].position is not None),
+                              key=lambda n: facts[n].position)
+        self.anchor_index = {a: i for i, a in enumerate(self.anchors)}
+        self.positions = [facts[a].position for a in self.anchors]
+        self.gaps = len(self.anchors) + 1
+        # Gap g lies between anchor g-1 and anchor g (gap 0 before the first, the last after the last).
+        total = len(self.names)
+        self.demand = [(self.positions[g] if g < len(self.anchors) else total)
+                       - (self.positions[g - 1] if g else -1) - 1 for g in range(self.gaps)]
+
+    def settle_fixed_keys(self):
+        for n in self.names:
+            f = self.facts[n]
+            if f.guid is not None:
+                self.key[n] = int.from_bytes(f.guid, "big")
+            elif f.class_id is not None:
+                opts = [make_key(first, self.tails[n]) for first in first_fields_for_class_id(f.class_id)]
+                self.options[n] = opts
+                self.key[n] = opts[name_digest(n)[0] % len(opts)]
+            if f.class_id is not None:
+                self.used_ids[f.class_id] = n
+
+    def effective(self):
+        """Each class's effective key: the smallest settled key in its subtree (None if none).
+        The order rule places a class at the turn of this key, after its ancestors."""
+        eff = {}
+        for n in self.bottom_up:
+            best = self.key.get(n)
+            for c in self.children[n]:
+                e = eff[c]
+                if e is not None and (best is None or e < best):
+                    best = e
+            eff[n] = best
+        return eff
+
+    def gap_text(self, g):
+        a, f = self.anchors, self.facts
+        left = f"{a[g - 1]} (position {f[a[g - 1]].position})" if g else "the start"
+        right = f"{a[g]} (position {f[a[g]].position})" if g < len(a) else "the end"
+        return f"the {self.demand[g]} free slots between {left} and {right}"
+
+    def check(self, eff, threshold):
+        """Checks what keys below `threshold` already decide: anchors in position order must be
+        in key order, and no gap may get more settled classes than it has slots.  Returns
+        (None, state) or (reason, None); state describes the gap still open at the threshold."""
+        bounds = []
+        for i, a in enumerate(self.anchors):
+            if eff[a] >= threshold:
+                if any(eff[b] < threshold for b in self.anchors[i + 1:]):
+                    later = next(b for b in self.anchors[i + 1:] if eff[b] < threshold)
+                    return (f"{a} (position {self.facts[a].position}) must precede {later} (position "
+                            f"{self.facts[later].position}), but its GUID text sorts after", None)
+                break
+            point = (eff[a], self.depth[a])
+            if bounds and point <= bounds[-1]:
+                before = self.anchors[i - 1]
+                return (f"{before} (position {self.facts[before].position}) must precede {a} (position "
+                        f"{self.facts[a].position}), but its GUID text sorts after", None)
+            bounds.append(point)
+        load = [[] for _ in range(len(bounds) + 1)]
+        due = [0] * (len(bounds) + 1)
+        for n in self.names:
+            if n in self.anchor_index or eff[n] is None or eff[n] >= threshold:
+                continue
+            g = bisect.bisect_left(bounds, (eff[n], self.depth[n]))
+            if n in self.key and n not in self.movable:
+                load[g].append(n)
+            due[g] += 1
+        for g, crowd in enumerate(load):
+            if len(crowd) > self.demand[g]:
+                crowd.sort(key=lambda n: eff[n])
+                return (f"{self.gap_text(g)} would have to hold {len(crowd)} classes whose GUID text "
+                        f"the facts settle there: {', '.join(crowd)}", None)
+        # Classes that must stand no later than a gap cannot outnumber the slots up to it.
+        slots = needed = 0
+        for g in range(len(bounds)):
+            slots += self.demand[g]
+            needed += due[g]
+            if needed > slots:
+                return (f"{needed} classes must stand before {self.anchors[g]} (position "
+                        f"{self.positions[g]}), which leaves room for only {slots} of them", None)
+        return None, (len(bounds), len(load[-1]), due[-1], slots - needed)
+
+    def clusters(self):
+        """Groups of settled classes whose possible GUID texts overlap, so that the free bits of
+        their first fields decide their order; groups of one, or without free bits, are left out."""
+        spans = sorted((min(self.options.get(n, [self.key[n]])), max(self.options.get(n, [self.key[n]])), n)
+                       for n in self.key)
+        groups, cur, hi = [], [], -1
+        for lo, top, n in spans:
+            if cur and lo > hi:
+                groups.append(cur)
+                cur = []
+            cur.append(n)
+            hi = max(hi, top) if len(cur) > 1 else top
+        if cur:
+            groups.append(cur)
+        return [g for g in groups if len(g) > 1 and any(n in self.options for n in g)]
+
+    def choices(self, group):
+        """Combinations of keys for a group, fewest departures from the defaults first.  Keys of
+        one class that sort alike against every other member are one choice."""
+        members = [n for n in group if n in self.options]
+        lists = []
+        for n in members:
+            others = sorted(v for m in group if m != n for v in self.options.get(m, [self.key[m]]))
+            by_rank = {}
+            for v in [self.key[n]] + self.options[n]:
+                by_rank.setdefault(bisect.bisect_left(others, v), v)
+            lists.append(sorted(by_rank.values(), key=lambda v: v != self.key[n]))
+        combos = list(itertools.product(*[range(len(l)) for l in lists]))
+        if len(combos) > 1 << 16:
+            raise FactError(f"too many orders to try among {', '.join(members)}")
+        combos.sort(key=lambda c: (sum(1 for i in c if i), c))
+        return [[(members[i], lists[i][ci]) for i, ci in enumerate(c)] for c in combos]
+
+    def choose_free_bits(self):
+        """Searches the orders inside each group, in key order, backtracking when a later group
+        cannot be fitted; a failed (group, open gap) state is not tried twice."""
+        groups = self.clusters()
+        lows = [min(min(self.options.get(n, [self.key[n]])) for n in g) for g in groups] + [KEY_LIMIT]
+        reason, _ = self.check(self.effective(), lows[0])
+        if reason:
+            raise FactError(reason)
+        failed = set()
+        deepest = [(-1, None)]
+
+        def search(j):
+            if j == len(groups):
+                return True
+            saved = {n: self.key[n] for n in groups[j]}
+            for combo in self.choices(groups[j]):
+                for n, k in combo:
+                    self.key[n] = k
+                reason, state = self.check(self.effective(), lows[j + 1])
+                if reason:
+                    if j >= deepest[0][0]:
+                        deepest[0] = (j, reason)
+                    continue
+                if (j, state) in failed:
+                    continue
+                if search(j + 1):
+                    return True
+                failed.add((j, state))
+            self.key.update(saved)
+            return False
+
+        if not search(0):
+            raise FactError(deepest[0][1])
+
+    def fill(self):
+        """Gives every class without a fixed gap a gap, then a first field inside it."""
+        eff = self.effective()
+        bounds = [(eff[a], self.depth[a]) for a in self.anchors]
+        gaps = self.gaps
+
+        def gap_of(point):
+            return bisect.bisect_left(bounds, point)
+
+        fixed = {n: gap_of((eff[n], self.depth[n])) for n in self.names
+                 if n in self.key and n not in self.anchor_index and n not in self.movable}
+        residual = list(self.demand)
+        for g in fixed.values():
+            residual[g] -= 1
+        # A class with a settled descendant (or a settled key) stands no later than the gap that
+        # descendant gives it, and no class stands earlier than its parent.
+        loose = [n for n in self.names if n not in self.anchor_index and n not in fixed]
+        deadline = {n: gap_of((eff[n], self.depth[n])) if eff[n] is not None else gaps - 1
+                    for n in loose}
+        assigned = {}
+
+        def release(n):
+            p = self.facts[n].parent
+            if is_host(p):
+                return 0
+            if p in self.anchor_index:
+                return self.anchor_index[p] + 1
+            return fixed.get(p, assigned.get(p))
+
+        def take(n, g):
+            assigned[n] = g
+            pending.discard(n)
+
+        # Earliest deadline first, ties broken by depth and then by the names.  A class taken
+        # into a gap makes its children eligible for the same gap.  A settled class taken into a
+        # gap before the one its own GUID gives it is pulled in there by a child with an open
+        # GUID, which takes the next slot.
+        pending = set(loose)
+        for g in range(gaps):
+            left = residual[g]
+            while left:
+                ready = [n for n in pending if release(n) is not None and release(n) <= g]
+                ready.sort(key=lambda n: (deadline[n], self.depth[n], name_digest(n), n))
+                for n in ready:
+                    pulled = n in self.movable and deadline[n] > g
+                    if pulled and left < 2:
+                        continue
+                    take(n, g)
+                    left -= 1
+                    if pulled:
+                        child = min((c for c in self.children[n] if c in pending),
+                                    key=lambda c: (deadline[c], name_digest(c), c))
+                        take(child, g)
+                        left -= 1
+                    break
+                else:
+                    raise FactError(f"{self.gap_text(g)} need more classes than can stand there")
+            late = sorted(n for n in pending if deadline[n] <= g)
+            if late:
+                raise FactError(f"{late[0]} must stand no later than {self.gap_text(g)}, "
+                                f"which are all taken")
+
+        # First fields strictly between those of the anchors around the gap, spread by the
+        # class name, with class ids kept distinct.
+        for g in range(gaps):
+            members = sorted(n for n, at in assigned.items() if at == g and n not in self.key)
+            if not members:
+                continue
+            low = key_first(bounds[g - 1][0]) + 1 if g else 0
+            high = key_first(bounds[g][0]) - 1 if g < len(bounds) else 0xFFFFFFFF
+            width = high - low + 1
+            for n in members:
+                start = int.from_bytes(name_digest(n)[:4], "big") % max(width, 1)
+                for step in range(min(max(width, 0), 1 << 16)):
+                    first = low + (start + step) % width
+                    cid = class_id_of_first_field(first)
+                    if cid not in self.used_ids:
+                        break
+                else:
+                    raise FactError(f"no first field with an unused class id is left for {n} in "
+                                    f"{self.gap_text(g)}")
+                self.used_ids[cid] = n
+                self.key[n] = make_key(first, self.tails[n])
+
+    def plan(self):
+        self.settle_fixed_keys()
+        # A settled class with a child whose GUID is open can also be pulled in earlier by
+        # giving that child a lower GUID text: such a class has a latest gap, not a fixed one.
+        self.movable = {n for n in self.key if n not in self.anchor_index and
+                        any(c not in self.key and c not in self.anchor_index for c in self.children[n])}
+        for a in self.anchors:
+            if not any(m in self.key for m in self.subtree(a)):
+                raise FactError(f"{a} has a fixed position but neither its GUID nor its class id "
+                                f"(nor any descendant's) is given")
+        self.choose_free_bits()
+        self.fill()
+
+    def subtree(self, n):
+        out, todo = [], [n]
+        while todo:
+            m = todo.pop()
+            out.append(m)
+            todo.extend(self.children[m])
+        return out
+
+    def guid(self, n):
+        return self.key[n].to_bytes(16, "big")
+
+
+def dictionary_order(parents, keys):
+    """The order rule: ascending GUID text, unplaced in-library ancestors first, outermost first."""
+    placed, order = set(), []
+    for n in sorted(keys, key=keys.get):
+        chain, cur = [], n
+        while not is_host(cur) and cur not in placed:
+            chain.append(cur)
+            cur = parents[cur]
+        for c in reversed(chain):
+            placed.add(c)
+            order.append(c)
+    return order
+
+
+def verify(facts, guids, order):
+    """Every constraint, checked on the finished table before it is written."""
+    problems = []
+    ids = {}
+    for n in order:
+        raw = guids[n]
+        f = facts[n]
+        cid = class_id_of_first_field(int.from_bytes(raw[:4], "big"))
+        if raw[6] >> 4 != 3:
+            problems.append(f"{n}: version nibble is not 3")
+        if f.guid is not None and raw != f.guid:
+            problems.append(f"{n}: GUID differs from the given one")
+        if f.class_id is not None and cid != f.class_id:
+            problems.append(f"{n}: class id 0x{cid:08X} differs from the given 0x{f.class_id:08X}")
+        if cid in ids:
+            problems.append(f"{n}: class id 0x{cid:08X} also belongs to {ids[cid]}")
+        ids[cid] = n
+    index = {n: i for i, n in enumerate(order)}
+    for n in order:
+        f = facts[n]
+        if f.position is not None and index[n] != f.position:
+            problems.append(f"{n}: stands at {index[n]}, its position is {f.position}")
+        if not is_host(f.parent) and index[f.parent] > index[n]:
+            problems.append(f"{n}: stands before its parent {f.parent}")
+    if len(set(guids[n] for n in order)) != len(order):
+        problems.append("two classes share a GUID")
+    if problems:
+        raise FactError("internal check failed:\n  " + "\n  ".join(problems))
+
+
+def build(paths=FACT_FILES):
+    """Returns (table text, [notes]) for the given fact files."""
+    facts, notes = read_facts(paths)
+    if not facts:
+        raise FactError("no facts")
+    validate(facts)
+    planner = Planner(facts)
+    planner.plan()
+    guids = {n: planner.guid(n) for n in planner.names}
+    order = dictionary_order({n: facts[n].parent for n in facts},
+                             {n: planner.key[n] for n in planner.names})
+    verify(facts, guids, order)
+
+    hosts = sum(1 for n in facts if is_host(facts[n].parent))
+    if len(facts) != EXPECTED_CLASSES:
+        notes.append(f"the facts name {len(facts)} classes, not {EXPECTED_CLASSES}")
+    if hosts != EXPECTED_HOST_PARENTS:
+        notes.append(f"{hosts} classes have a host parent, not {EXPECTED_HOST_PARENTS}")
+    if tuple(order[:3]) != EXPECTED_FIRST:
+        notes.append(f"the table begins with {', '.join(order[:3])}")
+    lines = [OUTPUT_HEADER]
+    for i, n in enumerate(order):
+        cid = class_id_of_first_field(int.from_bytes(guids[n][:4], "big"))
+        lines.append(f"{i}\t{n}\t{facts[n].parent}\t{guid_text(guids[n])}\t0x{cid:08X}")
+    return "\n".join(lines) + "\n", notes
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--check", action="store_true",
+                    help="exit non-zero when the committed table differs from what would be generated")
+    ap.add_argument("--facts", nargs=2, metavar=("CORE", "CATALOGUE"), type=pathlib.Path,
+                    help="read these fact files instead of the ones beside this script")
+    ap.add_argument("--output", type=pathlib.Path, default=OUTPUT, help="table to write or check")
+    args = ap.parse_args(argv)
+    paths = tuple(p.resolve() for p in args.facts) if args.facts else FACT_FILES
+    try:
+        text, notes = build(paths)
+    except FactError as e:
+        print(f"generate.py: error: {e}", file=sys.stderr)
+        return 2
+    for note in notes:
+        print(f"generate.py: note: {note}", file=sys.stderr)
+    if args.check:
+        current = args.output.read_bytes() if args.output.exists() else None
+        if current != text.encode("utf-8"):
+            print(f"generate.py: {args.output} is not what the facts give; rerun without --check",
+                  file=sys.stderr)
+            return 1
+        return 0
+    args.output.parent.mkdir(parents=True, exist_ok=True)
+    args.output.write_bytes(text.encode("utf-8"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
