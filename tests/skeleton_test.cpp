@@ -167,7 +167,7 @@ TEST(SkeletonProbe, LoadRoutinesBuildTheMetaclassAndUnloadReleasesItOnce) {
   velrak::CNeoMetaClass2* meta = Probe::MetaClassHolder;
   ASSERT_NE(meta, nullptr);
   EXPECT_EQ(meta->getForm(), CNeoMetaClassBase::Form::kBase);
-  EXPECT_EQ(meta->getParentClassID(), CZORVINHighLevelCapabilities::kClassID);
+  EXPECT_EQ(meta->getParentClassID(), std::int32_t{CZORVINHighLevelCapabilities::kClassID});
   EXPECT_EQ(Probe::ClassData.parent, &CZORVINHighLevelCapabilities::ClassData);
   EXPECT_EQ(Probe::ClassData.initializeInstance, &Probe::InitializeInstance);
   // Own member first, then the host's; the own one wrapped with its format version.

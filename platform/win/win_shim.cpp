@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,8 @@ BOOL GetModuleHandleExA(DWORD flags, LPCSTR nameOrAddress, HMODULE* module) {
   Dl_info info{};
   if (dladdr(nameOrAddress, &info) == 0 || info.dli_fname == nullptr) return 0;
   void* handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+  // The program itself is known to the loader by no name; its handle is the null path's.
+  if (handle == nullptr) handle = dlopen(nullptr, RTLD_NOW);
   if (handle == nullptr) return 0;
   if ((flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT) != 0) dlclose(handle);
   *module = handle;
@@ -41,14 +44,22 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
   if (module == nullptr || buffer == nullptr || size == 0) return 0;
   link_map* map = nullptr;
   if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) return 0;
-  const std::size_t length = std::strlen(map->l_name);
+  const char* name = map->l_name;
+  char program[4096];
+  if (name[0] == '\0') {
+    const ssize_t got = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (got <= 0) return 0;
+    program[got] = '\0';
+    name = program;
+  }
+  const std::size_t length = std::strlen(name);
   if (length >= size) {
     // Like Windows: truncated, terminated, and the full size returned to show it.
-    std::memcpy(buffer, map->l_name, size - 1);
+    std::memcpy(buffer, name, size - 1);
     buffer[size - 1] = '\0';
     return size;
   }
-  std::memcpy(buffer, map->l_name, length + 1);
+  std::memcpy(buffer, name, length + 1);
   return static_cast<DWORD>(length);
 }
 

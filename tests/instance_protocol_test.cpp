@@ -1,0 +1,259 @@
+// The pieces every InitializeInstance is made of: the skip rule, CreateChild and child groups,
+// references, the GUID routine and the value encodings.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "base/instance_protocol.h"
+#include "base/value_encoding.h"
+#include "component/guid_routine.h"
+#include "component/result_codes.h"
+#include "tests/test_support.h"
+#include "tools/ddhost/host_session.h"
+#include "zorvindd.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace velrak_test {
+namespace {
+
+TEST(SkipRule, CountAndTagsDecideWhichGroupsAreLeftOut) {
+  const std::uint32_t tags[] = {0x20C00012, 0xE2C0C014, 0xE2C0C033};
+  struct Case {
+    std::int32_t count;
+    const std::uint32_t* tags;
+    std::uint32_t tag;
+    bool skipped;
+  };
+  const Case cases[] = {
+      {-1, nullptr, 0xE2C0C014, true},  // -1 leaves out every group
+      {-1, tags, 0x12345678, true},     //
+      {0, tags, 0xE2C0C014, false},     // 0: tags are not read
+      {-2, tags, 0xE2C0C014, false},    // below 0 but not -1: every group is made
+      {1, tags, 0x20C00012, true},      // among the first count tags
+      {1, tags, 0xE2C0C014, false},     // beyond the first count tags
+      {3, tags, 0xE2C0C033, true},      //
+      {2, tags, 0x58C00011, false},     // a tag of no group
+      {5, nullptr, 0xE2C0C014, false},  // no tags at all: nothing matches, nothing is read
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(velrak::SkipsGroup(c.count, c.tags, c.tag), c.skipped)
+        << "count " << c.count << " tag " << c.tag;
+}
+
+// A parent of the host's kind, in a database of its own.
+struct Parent {
+  Parent() {
+    CNeoSwizzler reference;
+    CNeoPersistBase::GetByClassID(reference, CZORVINHWDBMeasurementDevice::kClassID, nullptr);
+    object = static_cast<CZORVINHWDBMeasurementDevice*>(reference.getObject());
+    database.addObject(object, 1, 0);
+    CZORVINHWDBMeasurementDevice::InitializeInstance(object, 0, 0, nullptr);
+  }
+  CNeoDatabase database;
+  CZORVINHWDBMeasurementDevice* object = nullptr;
+};
+
+TEST(CreateChild, MakesAddsFlagsInitialisesAndNamesTheChild) {
+  Parent parent;
+  for (std::int32_t flag : {0, 1}) {
+    auto child = velrak::CreateChild(*parent.object, CZORVINHWDBWDMCapabilities::kClassID,
+                                     &CZORVINHWDBWDMCapabilities::InitializeInstance, flag);
+    auto* made = static_cast<CZORVINHWDBWDMCapabilities*>(child->getObject());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getClassID(), std::int32_t{CZORVINHWDBWDMCapabilities::kClassID});
+    EXPECT_EQ(made->getBool2(), flag != 0);
+    EXPECT_EQ(made->getDatabase(), &parent.database);
+    EXPECT_EQ(parent.database.findObject(made->getID()), made);
+    EXPECT_TRUE(SameGuid(made->ClassGuid, CZORVINHWDBWDMCapabilities::ID)) << "initialised";
+    EXPECT_FALSE(SameGuid(made->ObjectGuid, GUID{})) << "given a fresh GUID";
+  }
+}
+
+TEST(CreateChild, AClassIdWithoutClassIsTheDatabasesError) {
+  Parent parent;
+  EXPECT_THROW(
+      velrak::CreateChild(*parent.object, 0x40000002, &CZORVINHWDBWDMCapabilities::InitializeInstance, 0),
+      CNeoError);
+  EXPECT_EQ(parent.database.objects().size(), 1u);
+}
+
+TEST(ChildGroup, StoresTheIdsInCreationOrderAndReleasesTheChildren) {
+  Parent parent;
+  std::vector<std::int32_t> made;
+  {
+    velrak::ChildGroup group(*parent.object, 0);
+    for (int i = 0; i < 3; ++i)
+      made.push_back(group
+                         .Add(CZORVINHWDBTriggeringCapabilities::kClassID,
+                              &CZORVINHWDBTriggeringCapabilities::InitializeInstance)
+                         .getID());
+    group.Store(parent.object->Capabilities);
+  }
+  EXPECT_EQ(ddhost::DecodeInt32List(parent.object->Capabilities.bytes()), made);
+  EXPECT_EQ(made, (std::vector<std::int32_t>{2, 3, 4}));
+  for (std::int32_t id : made) EXPECT_EQ(parent.database.findObject(id)->getRefCount(), 0) << "released";
+}
+
+TEST(ChildGroup, AnAbandonedGroupWritesNothingAndKeepsWhatWasMade) {
+  Parent parent;
+  velrak::WriteObjectIDList(parent.object->Capabilities, std::vector<std::int32_t>{99});
+  try {
+    velrak::ChildGroup group(*parent.object, 0);
+    group.Add(CZORVINHWDBTriggeringCapabilities::kClassID,
+              &CZORVINHWDBTriggeringCapabilities::InitializeInstance);
+    group.Add(0x40000002, &CZORVINHWDBTriggeringCapabilities::InitializeInstance);
+    FAIL() << "no class carries the second id";
+  } catch (const CNeoError&) {
+  }
+  EXPECT_EQ(ddhost::DecodeInt32List(parent.object->Capabilities.bytes()), std::vector<std::int32_t>{99});
+  ASSERT_EQ(parent.database.objects().size(), 2u);
+  EXPECT_EQ(parent.database.objects()[1]->getRefCount(), 0);
+}
+
+TEST(References, AssignLinksDirectlyOrThroughTheMembersDescription) {
+  Parent parent;
+  auto bus = velrak::CreateChild(*parent.object, CZORVINHWDBPXIBus::kClassID,
+                                 &CZORVINHWDBPXIBus::InitializeInstance, 0);
+  // No description: the reference is set directly.
+  velrak::AssignReference(parent.object->BusObject, bus->getObject());
+  EXPECT_EQ(parent.object->BusObject.getTargetID(), bus->getObject()->getID());
+  EXPECT_EQ(velrak::FetchReference(parent.object->BusObject), bus->getObject());
+
+  // With a description: the description adopts the target, and orphans it again for no object.
+  const CNeoMember* description = ddhost::FindMember(*parent.object, "BusObject");
+  ASSERT_NE(description, nullptr);
+  CZORVINHWDBMeasurementDevice other;
+  other.BusObject.setMember(const_cast<CNeoMember*>(description));
+  velrak::AssignReference(other.BusObject, bus->getObject());
+  EXPECT_EQ(other.BusObject.getTargetID(), bus->getObject()->getID());
+  velrak::AssignReference(other.BusObject, nullptr);
+  EXPECT_EQ(other.BusObject.getTargetID(), 0);
+}
+
+TEST(References, FetchGivesNullForAnEmptyOrMissingTarget) {
+  Parent parent;
+  EXPECT_EQ(velrak::FetchReference(parent.object->BusObject), nullptr) << "an empty reference";
+  parent.object->BusObject.setTargetID(77);
+  EXPECT_EQ(velrak::FetchReference(parent.object->BusObject), nullptr) << "the database's not-found signal";
+}
+
+// --- the GUID routine --------------------------------------------------------------------------
+
+std::string BinFile(const char* linuxName, const char* windowsName) {
+#if defined(_WIN32)
+  (void)linuxName;
+  return ddhost::ProgramFolder() + "/" + windowsName;
+#else
+  (void)windowsName;
+  return ddhost::ProgramFolder() + "/" + linuxName;
+#endif
+}
+
+bool IsLoaded(const std::string& path) {
+#if defined(_WIN32)
+  return GetModuleHandleA(path.substr(path.find_last_of("\\/") + 1).c_str()) != nullptr;
+#else
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle != nullptr) dlclose(handle);
+  return handle != nullptr;
+#endif
+}
+
+TEST(GuidRoutine, WithoutTheLibraryItFailsWritesNothingAndTriesAgain) {
+  velrak::UuidCreateFn cache = nullptr;
+  GUID guid = {0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  const GUID before = guid;
+  EXPECT_EQ(velrak::CreateGuidWith(ddhost::ProgramFolder() + "/no-such-library", cache, &guid),
+            velrak::kEFail);
+  EXPECT_TRUE(SameGuid(guid, before));
+  EXPECT_EQ(cache, nullptr);
+  // The next call looks again, and finds it now.
+  const std::string rpc = BinFile("qvrpc.so", "qvrpc.dll");
+  EXPECT_EQ(velrak::CreateGuidWith(rpc, cache, &guid), 0);
+  EXPECT_NE(cache, nullptr);
+  EXPECT_FALSE(SameGuid(guid, before));
+  EXPECT_EQ((guid.Data3 >> 12) & 0xF, 4) << "a random GUID";
+  GUID second{};
+  EXPECT_EQ(velrak::CreateGuidWith("", cache, &second), 0) << "the cached routine serves later calls";
+  EXPECT_FALSE(SameGuid(second, guid));
+}
+
+TEST(GuidRoutine, ALibraryWithoutTheRoutineIsFreedAgain) {
+  // A library that nothing in this test has loaded, and which has no UuidCreate.
+  const std::string other = BinFile("VELRAKDD.so", "VELRAKDD.dll");
+  ASSERT_FALSE(IsLoaded(other));
+  velrak::UuidCreateFn cache = nullptr;
+  GUID guid{};
+  EXPECT_EQ(velrak::CreateGuidWith(other, cache, &guid), velrak::kEFail);
+  EXPECT_EQ(cache, nullptr);
+  EXPECT_FALSE(IsLoaded(other));
+}
+
+TEST(GuidRoutine, FindsTheRpcLibraryBesideItsOwnFile) {
+  // This program holds the routine itself, so its own folder is where the library is looked for.
+  const std::string path = velrak::RpcLibraryPath();
+  const std::string name = BinFile("qvrpc.so", "qvrpc.dll").substr(ddhost::ProgramFolder().size() + 1);
+  ASSERT_GT(path.size(), name.size());
+  EXPECT_EQ(path.substr(path.size() - name.size()), name);
+  EXPECT_TRUE(std::ifstream(path).good()) << path;
+  GUID guid{};
+  EXPECT_EQ(velrak::CreateGuid(&guid), 0);
+  EXPECT_FALSE(SameGuid(guid, GUID{}));
+}
+
+// --- encodings ---------------------------------------------------------------------------------
+
+std::vector<std::uint8_t> Written(void (*write)(ENeoBlob&)) {
+  ENeoBlob blob(nullptr, 0);
+  write(blob);
+  return blob.bytes();
+}
+
+TEST(Encodings, WideStringsAndNameLists) {
+  ENeoBlob blob(nullptr, 0);
+  velrak::WriteWideString(blob, "1WD6x1");
+  EXPECT_EQ(blob.bytes().size(), 14u);
+  EXPECT_EQ(blob.bytes()[0], '1');
+  EXPECT_EQ(blob.bytes()[1], 0);
+  EXPECT_EQ(blob.bytes()[12], 0);
+  EXPECT_EQ(blob.bytes()[13], 0);
+  velrak::WriteNameList(blob, std::vector<std::string>{"b1r0", "com0"});
+  EXPECT_EQ(blob.bytes().size(), 20u);
+  EXPECT_EQ(ddhost::DecodeNameList(blob.bytes()), (std::vector<std::string>{"b1r0", "com0"}));
+  // No names and one empty name are different values.
+  velrak::WriteNameList(blob, std::vector<std::string>{});
+  EXPECT_TRUE(blob.bytes().empty());
+  velrak::WriteNameList(blob, std::vector<std::string>{""});
+  EXPECT_EQ(blob.bytes(), (std::vector<std::uint8_t>{0, 0}));
+  // Text beyond ASCII is converted, not copied byte by byte.
+  EXPECT_EQ(velrak::ToUtf16("\xC3\xA9\xF0\x9F\x98\x80"), (std::u16string{u'\u00E9', 0xD83D, 0xDE00}));
+  EXPECT_THROW(velrak::ToUtf16("\xC3"), std::invalid_argument);
+  EXPECT_THROW(velrak::ToUtf16("\x80"), std::invalid_argument);
+}
+
+TEST(Encodings, PackedListsAndGuids) {
+  EXPECT_EQ(Written([](ENeoBlob& b) {
+              velrak::WriteIntegerList(b, std::vector<std::int32_t>{122, 121});
+            }),
+            (std::vector<std::uint8_t>{0x7A, 0, 0, 0, 0x79, 0, 0, 0}));
+  EXPECT_EQ(Written([](ENeoBlob& b) { velrak::WriteDoubleList(b, std::vector<double>{1.0}); }),
+            (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
+  EXPECT_TRUE(
+      Written([](ENeoBlob& b) { velrak::WriteObjectIDList(b, std::vector<std::int32_t>{}); }).empty());
+  GUID target{};
+  const GUID value = {0x01020304, 0x0506, 0x0708, {9, 10, 11, 12, 13, 14, 15, 16}};
+  velrak::WriteGuid(target, value);
+  std::uint8_t bytes[16];
+  std::memcpy(bytes, &target, 16);
+  EXPECT_EQ(bytes[0], 0x04) << "standard layout: first field little-endian";
+  EXPECT_EQ(bytes[15], 16);
+}
+
+}  // namespace
+}  // namespace velrak_test
