@@ -81,6 +81,13 @@ TEST(CreateChild, AClassIdWithoutClassIsTheDatabasesError) {
       velrak::CreateChild(*parent.object, 0x40000002, &CZORVINHWDBWDMCapabilities::InitializeInstance, 0),
       CNeoError);
   EXPECT_EQ(parent.database.objects().size(), 1u);
+  // A class whose factory gets no memory gives no object: the database's error, not a null child.
+  CNeoPersistBase::FailAllocations(true);
+  EXPECT_THROW(velrak::CreateChild(*parent.object, CZORVINHWDBWDMCapabilities::kClassID,
+                                   &CZORVINHWDBWDMCapabilities::InitializeInstance, 0),
+               CNeoError);
+  CNeoPersistBase::FailAllocations(false);
+  EXPECT_EQ(parent.database.objects().size(), 1u);
 }
 
 TEST(ChildGroup, StoresTheIdsInCreationOrderAndReleasesTheChildren) {
