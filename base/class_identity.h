@@ -31,6 +31,8 @@ inline constexpr ClassIdentity kClassIdentities[] = {
 
 inline constexpr int kClassCount = static_cast<int>(sizeof kClassIdentities / sizeof kClassIdentities[0]);
 
-constexpr const ClassIdentity& IdentityOf(ClassIndex index) { return kClassIdentities[static_cast<int>(index)]; }
+constexpr const ClassIdentity& IdentityOf(ClassIndex index) {
+  return kClassIdentities[static_cast<int>(index)];
+}
 
 }  // namespace velrak

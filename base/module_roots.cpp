@@ -1,0 +1,20 @@
+#include "base/module_roots.h"
+
+#include <string>
+
+#include "base/value_encoding.h"
+
+namespace velrak {
+
+void WriteSwitchModuleDefaults(CZORVINHWDBMeasurementDevice& module) {
+  static const std::string kPanelProgram[] = {"Trellvane.exe"};
+  static const std::string kPanelTemplates[] = {"TerminalBlockandTopology.pgt", "Channels.pgt"};
+  WriteWideString(module.DriverInitializerClassName, "nKARVO100::tDriverInitializer");
+  WriteWideString(module.DriverClientClassName, "nKARVO100::tDriverClient");
+  module.MeasurementDeviceFlag = 1;
+  // One name assembled as a name list: the same bytes as the wide string.
+  WriteNameList(module.PanelProgram, kPanelProgram);
+  WriteNameList(module.PanelTemplates, kPanelTemplates);
+}
+
+}  // namespace velrak
