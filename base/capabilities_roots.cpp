@@ -6,6 +6,9 @@
 
 namespace velrak {
 
+CVELRAKSwitchBaseCapabilities::CVELRAKSwitchBaseCapabilities() = default;
+CVELRAKSwitchBaseCapabilities::~CVELRAKSwitchBaseCapabilities() = default;
+
 namespace {
 // Open settling times are stored from this format on: the component version one build below the
 // current one.

@@ -21,6 +21,9 @@ class CVELRAKSwitchBaseCapabilities
   static constexpr const char* kDisplayName = "SwitchBaseCapabilities";
   static std::int32_t InitializeInstance(CNeoPersist* object, std::int32_t flag, std::int32_t count,
                                          const std::uint32_t* tags);
+  // Out of line, so that the classes below do not each carry the members' construction.
+  CVELRAKSwitchBaseCapabilities();
+  ~CVELRAKSwitchBaseCapabilities() override;
 
   ENeoUnicode ProductDescription{this, 0};
   ENeoUnicode iCommandClassName{this, 0};        // stored as "iCommand Class Name"

@@ -1,7 +1,9 @@
 #include "base/instance_protocol.h"
 
+#include <string>
+
 #include "base/value_encoding.h"
-#include "component/guid_routine.h"
+#include "base/guid_routine.h"
 
 namespace velrak {
 
@@ -20,24 +22,40 @@ void WriteClassGuidPair(CNeoPersist* object, const GUID& classGuid, const GUID& 
   WriteGuid(configured->ParentClassGuid, parentClassGuid);
 }
 
-std::unique_ptr<CNeoSwizzler> CreateChild(CNeoPersist& parent, std::int32_t childClassId,
-                                          InitializeInstanceFn childInitialize, std::int32_t flag) {
+namespace {
+constinit const _tqvDictionaryClass* gEntries[kClassCount] = {};
+}  // namespace
+
+const _tqvDictionaryClass* EntryOf(ClassIndex index) { return gEntries[static_cast<int>(index)]; }
+void SetEntry(ClassIndex index, const _tqvDictionaryClass* entry) {
+  gEntries[static_cast<int>(index)] = entry;
+}
+
+ChildClass ChildOf(ClassIndex index) {
+  const _tqvDictionaryClass* entry = EntryOf(index);
+  if (entry == nullptr || entry->initializeInstance == nullptr) {
+    throw CNeoError(std::string("no class ") + IdentityOf(index).name + " in the dictionary");
+  }
+  return {entry->classId, entry->initializeInstance};
+}
+
+std::unique_ptr<CNeoSwizzler> CreateChild(CNeoPersist& parent, ChildClass childClass, std::int32_t flag) {
   auto child = std::make_unique<CNeoSwizzler>();
-  CNeoPersistBase::GetByClassID(*child, childClassId, nullptr);
+  CNeoPersistBase::GetByClassID(*child, childClass.classId, nullptr);
   auto* object = static_cast<CNeoPersist*>(child->getObject());
   if (object == nullptr) throw CNeoError("the database gave no object for a child class id");
   object->setBool2(flag != 0);
   CNeoDatabase* database = parent.getDatabase();
   if (database == nullptr) throw CNeoError("the parent object belongs to no database");
   database->addObject(object, 1, 0);
-  childInitialize(object, flag, 0, nullptr);
+  childClass.initialize(object, flag, 0, nullptr);
   // A child without a fresh GUID is still a valid child; the status is not looked at.
   CreateGuid(&static_cast<CTqConfigured*>(object)->ObjectGuid);
   return child;
 }
 
-CNeoPersist& ChildGroup::Add(std::int32_t childClassId, InitializeInstanceFn childInitialize) {
-  children_.push_back(CreateChild(parent_, childClassId, childInitialize, flag_));
+CNeoPersist& ChildGroup::Add(ChildClass child) {
+  children_.push_back(CreateChild(parent_, child, flag_));
   return *children_.back()->getObject();
 }
 

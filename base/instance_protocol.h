@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/class_identity.h"
 #include "tqvdd.h"
 
 namespace velrak {
@@ -24,25 +25,43 @@ bool SkipsGroup(std::int32_t count, const std::uint32_t* tags, std::uint32_t tag
 // ClassGuid and ParentClassGuid: the last thing every InitializeInstance writes.
 void WriteClassGuidPair(CNeoPersist* object, const GUID& classGuid, const GUID& parentClassGuid);
 
+// The class of a child: its class id and its InitializeInstance.
+struct ChildClass {
+  std::int32_t classId;
+  InitializeInstanceFn initialize;
+};
+
+// A class of this library as a child, through its dictionary entry; throws the database's
+// exception for a class the library does not hold.
+ChildClass ChildOf(ClassIndex index);
+
+// The dictionary entries of this library's classes by dictionary position, filled at load; null
+// for a position no class of the library holds.
+const _tqvDictionaryClass* EntryOf(ClassIndex index);
+void SetEntry(ClassIndex index, const _tqvDictionaryClass* entry);
+
 // Makes one child of `parent`: created by class id, given the parent's flag, added to the parent's
 // database, initialised with count 0 and no tags, and given a fresh ObjectGuid. The returned
 // reference holds it until the caller records it. Throws the database's exception when the class
 // id gives no object.
-std::unique_ptr<CNeoSwizzler> CreateChild(CNeoPersist& parent, std::int32_t childClassId,
-                                          InitializeInstanceFn childInitialize, std::int32_t flag);
+std::unique_ptr<CNeoSwizzler> CreateChild(CNeoPersist& parent, ChildClass child, std::int32_t flag);
 
 // A group of children recorded by id in one ObjectIDList member. The references are held until
 // Store has written the list, then released newest first; if the group is abandoned by an
 // exception they are released the same way and nothing is written.
 class ChildGroup {
  public:
-  ChildGroup(CNeoPersist& parent, std::int32_t flag) : parent_(parent), flag_(flag) {}
+  // `expected`: how many children the group will make, so that they are held without regrowing.
+  ChildGroup(CNeoPersist& parent, std::int32_t flag, std::size_t expected = 0)
+      : parent_(parent), flag_(flag) {
+    children_.reserve(expected);
+  }
   ChildGroup(const ChildGroup&) = delete;
   ChildGroup& operator=(const ChildGroup&) = delete;
   ~ChildGroup() { Release(); }
 
   // Creates one child; the returned object stays valid while the group holds it.
-  CNeoPersist& Add(std::int32_t childClassId, InitializeInstanceFn childInitialize);
+  CNeoPersist& Add(ChildClass child);
   // Writes the children's ids, in creation order, into `list`, then releases the references.
   void Store(ENeoBlob& list);
 

@@ -2,7 +2,7 @@
 // allocator when destroyed.
 #pragma once
 
-#include "component/win.h"
+#include "base/win.h"
 #include "neodb.h"
 
 namespace velrak {
@@ -27,10 +27,5 @@ class CNeoMetaClass2 final : public CNeoMetaClass {
 // At unload: destroys the held metaclass when its reference count is 2 or more, and always clears
 // the holder.
 void ReleaseMetaClassHolder(CNeoMetaClass2*& holder);
-
-// Unload routines, registered at load and run in reverse order of registration at unload.
-using UnloadRoutine = void (*)();
-void RegisterUnloadRoutine(UnloadRoutine routine);
-void RunUnloadRoutines();
 
 }  // namespace velrak

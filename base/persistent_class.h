@@ -8,15 +8,17 @@
 //
 // with its identity taken from the class identity table by its index. Classes that declare
 // persistent members name a fourth argument whose List() gives them in declaration order.
+//
+// The per-class operations are one-line shims over the routines below, which take the class's
+// constant traits and its state by reference: what is written once per class is multiplied by
+// every class of the catalogue, so it stays as small as the calling convention allows.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <span>
-#include <string_view>
 #include <type_traits>
 
 #include "base/class_identity.h"
@@ -35,9 +37,16 @@ struct MemberSpec {
   std::int32_t formatVersion;  // 0: the member exists in every stored format
 };
 
-struct NoOwnMembers {
-  static std::span<const MemberSpec> List() { return {}; }
-};
+struct NoOwnMembers {};
+
+template <class OwnMembers>
+constexpr std::span<const MemberSpec> (*OwnMemberList())() {
+  if constexpr (std::is_same_v<OwnMembers, NoOwnMembers>) {
+    return nullptr;
+  } else {
+    return &OwnMembers::List;
+  }
+}
 
 // The chain of member descriptions for `members`, in order, each format-versioned member wrapped;
 // null for none. Built anew on every call.
@@ -49,7 +58,7 @@ template <class T>
 class ExplicitlyDestroyed {
  public:
   constexpr ExplicitlyDestroyed() : value_() {}
-  ~ExplicitlyDestroyed() {}
+  constexpr ~ExplicitlyDestroyed() {}
   T& get() { return value_; }
   void destroy() { std::destroy_at(&value_); }
 
@@ -58,6 +67,61 @@ class ExplicitlyDestroyed {
     T value_;
   };
 };
+
+// What a class keeps between load and unload; constant-initialised and trivially destroyed, so
+// that no class registers anything with the language's exit-time destruction.
+struct ClassState {
+  ClassIndex index;
+  CNeoRecordMember* memberList = nullptr;
+  CNeoMetaClass2* metaClassHolder = nullptr;
+  std::int32_t metaClassCreated = 0;
+  // Bit 0: the holder has been released; bit 1: the meta reference has been destroyed.
+  std::uint32_t unloadGuard = 0;
+};
+
+// The class's meta reference, the database's reference to its metaclass. The references of all
+// classes are kept together, by dictionary position, and destroyed only by the unload routines.
+CNeoMetaSwizzler& MetaSwizzlerOf(const ClassState& state);
+
+using CreateMetadataFn = CNeoRecordMember* (*)(CNeoRecordMember* given, std::int32_t classId);
+
+// What the shared routines need to know of a class.
+struct ClassTraits {
+  std::int32_t classId;
+  std::int32_t parentClassId;
+  const char* className;
+  const char* displayName;
+  NeoFactory factory;
+  std::span<const MemberSpec> (*ownMembers)();  // null: the class declares no members
+  ClassState* state;
+};
+
+// CreateMetadata before the parent's: the metaclass on the first call, the display name on every
+// call, the class's own members joined in front of `given`.
+CNeoRecordMember* JoinOwnMembers(const ClassTraits& traits, CNeoRecordMember* given);
+// CreateMetadata after the parent's: the display name on the list when it is the class's own.
+CNeoRecordMember* FinishMetadata(const ClassTraits& traits, CNeoRecordMember* list, std::int32_t classId);
+// The factory's last step: hands `object` to `out` unless it holds it already.
+void HandOut(CNeoSwizzler& out, CNeoPersist* object);
+
+// Load-time routines of every class: the holder and the meta reference get their unload routines.
+void PrepareMetaClassHolder(ClassState& state);
+void PrepareMetaSwizzler(ClassState& state);
+// Unload: every routine the load registered, in reverse order, each at most once.
+void RunUnloadRoutines();
+
+// One class as the load-time registration sees it.
+struct ClassRegistration {
+  ClassIndex index;
+  _tqvDictionaryClass* entry;
+  ClassState* state;
+  CreateMetadataFn createMetadata;
+  void (*registerClassData)();  // null where the parent is a class of this library
+};
+
+// Load time for one class: PrepareMetaClassHolder, PrepareMetaSwizzler, BuildMetadataAtLoad and,
+// where the parent is a host class, RegisterClassData.
+void RegisterAtLoad(const ClassRegistration& registration);
 
 // Classes of this library, as against the host's.
 template <class C>
@@ -74,54 +138,31 @@ class PersistentClass : public Parent {
   static constexpr bool kImportedParent = !DictionaryClass<Parent>;
 
   static constexpr GUID ID = IdentityOf(Index).guid;
-  static constinit inline CNeoRecordMember* MemberList = nullptr;
-  static constinit inline CNeoMetaClass2* MetaClassHolder = nullptr;
-  static constinit inline ExplicitlyDestroyed<CNeoMetaSwizzler> MetaSwizzler{};
-  static constinit inline std::int32_t MetaClassCreated = 0;
-  // Bit 0: the holder has been released; bit 1: MetaSwizzler has been destroyed.
-  static constinit inline std::uint32_t UnloadGuard = 0;
+  static constinit inline ClassState State{Index};
+  static constexpr CNeoRecordMember*& MemberList = State.memberList;
+  static constexpr CNeoMetaClass2*& MetaClassHolder = State.metaClassHolder;
+  static constexpr std::int32_t& MetaClassCreated = State.metaClassCreated;
+  static constexpr std::uint32_t& UnloadGuard = State.unloadGuard;
 
   std::int32_t getClassID() const override { return kClassID; }
-  CNeoRecordMember** getMemberList() override { return &MemberList; }
+  CNeoRecordMember** getMemberList() override { return &State.memberList; }
 
   // The factory: an object from the database's allocator, or none when it has no memory.
-  static void NewInstance(CNeoSwizzler& out) {
-    Self* object = new Self();
-    if (object != out.getObject()) out.assign(object);
+  static void NewInstance(CNeoSwizzler& out) { HandOut(out, new Self()); }
+
+  static constexpr ClassTraits kTraits{kClassID,
+                                       Parent::kClassID,
+                                       IdentityOf(Index).name,
+                                       Self::kDisplayName,
+                                       &NewInstance,
+                                       OwnMemberList<OwnMembers>(),
+                                       &State};
+
+  [[gnu::noinline]] static CNeoRecordMember* CreateMetadata(CNeoRecordMember* given, std::int32_t classId) {
+    return FinishMetadata(kTraits, Parent::CreateMetadata(JoinOwnMembers(kTraits, given), classId), classId);
   }
 
-  static CNeoRecordMember* CreateMetadata(CNeoRecordMember* given, std::int32_t classId) {
-    if (MetaClassCreated == 0) {
-      void* block = CoTaskMemAlloc(sizeof(CNeoMetaClass2));
-      if (block == nullptr) throw std::bad_alloc();
-      CNeoMetaClass2* meta = nullptr;
-      try {
-        if (DeclaresFormatVersionedMembers()) {
-          meta = new (block) CNeoMetaClass2(CNeoMetaClass2::FormatVersionedTag{}, kClassID, Parent::kClassID,
-                                            IdentityOf(Index).name, &MemberList, &NewInstance);
-        } else {
-          meta = new (block)
-              CNeoMetaClass2(kClassID, Parent::kClassID, IdentityOf(Index).name, &MemberList, &NewInstance);
-        }
-      } catch (...) {
-        CoTaskMemFree(block);
-        throw;
-      }
-      meta->refer();
-      MetaSwizzler.get().setObject(meta);
-      if (MetaClassHolder != nullptr) delete MetaClassHolder;
-      MetaClassHolder = meta;
-      MetaClassCreated = 1;
-    }
-    CNeoMetaClassBase* meta = MetaSwizzler.get().getObject();
-    if (meta != nullptr) meta->setDisplayText(Self::kDisplayName);
-    CNeoRecordMember* joined = CNeoRecordMember::JoinMembers(BuildMemberChain(OwnMembers::List()), given);
-    CNeoRecordMember* result = Parent::CreateMetadata(joined, classId);
-    if (classId == kClassID && meta != nullptr) result->setDisplayText(meta->getDisplayText());
-    return result;
-  }
-
-  static void BuildMetadataAtLoad() { MemberList = CreateMetadata(nullptr, kClassID); }
+  static void BuildMetadataAtLoad() { State.memberList = CreateMetadata(nullptr, kClassID); }
 
   static std::int32_t InitMetadata() {
     BuildMetadataAtLoad();
@@ -135,12 +176,8 @@ class PersistentClass : public Parent {
     ClassData.initializeInstance = &Self::InitializeInstance;
   }
 
-  // Load-time routines, run by the registration table in dictionary order.
-  static void PrepareMetaClassHolder() {
-    MetaClassHolder = nullptr;
-    RegisterUnloadRoutine(&ReleaseHolderAtUnload);
-  }
-  static void PrepareMetaSwizzler() { RegisterUnloadRoutine(&DestroyMetaSwizzlerAtUnload); }
+  static void PrepareMetaClassHolder() { velrak::PrepareMetaClassHolder(State); }
+  static void PrepareMetaSwizzler() { velrak::PrepareMetaSwizzler(State); }
 
  private:
   static constexpr const _tqvDictionaryClass* ParentEntry() {
@@ -158,21 +195,15 @@ class PersistentClass : public Parent {
       &ID, kClassID, kImportedParent ? nullptr : ParentEntry(), kImportedParent ? nullptr : &InitMetadata,
       kImportedParent ? nullptr : &Self::InitializeInstance};
 
- private:
-  static bool DeclaresFormatVersionedMembers() {
-    return std::ranges::any_of(OwnMembers::List(), [](const MemberSpec& m) { return m.formatVersion != 0; });
-  }
+  static constexpr ClassRegistration kRegistration{Index, &ClassData, &State, &CreateMetadata,
+                                                   kImportedParent ? &RegisterClassData : nullptr};
+};
 
-  static void ReleaseHolderAtUnload() {
-    if ((UnloadGuard & 1u) != 0) return;
-    UnloadGuard |= 1u;
-    ReleaseMetaClassHolder(MetaClassHolder);
-  }
-  static void DestroyMetaSwizzlerAtUnload() {
-    if ((UnloadGuard & 2u) != 0) return;
-    UnloadGuard |= 2u;
-    MetaSwizzler.destroy();
-  }
+// The registrations of one family's classes, handed by the family's own file to the registration
+// unit, which orders every family's classes by dictionary position.
+struct FamilyRegistrations {
+  const ClassRegistration* rows;
+  std::size_t count;
 };
 
 }  // namespace velrak

@@ -7,6 +7,9 @@
 
 namespace velrak {
 
+CVELRAKSwitchScanningBase::CVELRAKSwitchScanningBase() = default;
+CVELRAKSwitchScanningBase::~CVELRAKSwitchScanningBase() = default;
+
 std::span<const MemberSpec> SwitchScanningBaseMembers::List() {
   using C = CVELRAKSwitchScanningBase;
   static const MemberSpec members[] = {

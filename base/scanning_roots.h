@@ -22,6 +22,9 @@ class CVELRAKSwitchScanningBase
   static constexpr const char* kDisplayName = "SwitchScanningBase";
   static std::int32_t InitializeInstance(CNeoPersist* object, std::int32_t flag, std::int32_t count,
                                          const std::uint32_t* tags);
+  // Out of line, so that the classes below do not each carry the members' construction.
+  CVELRAKSwitchScanningBase();
+  ~CVELRAKSwitchScanningBase() override;
 
   ENeoUnicode StandaloneScanningIDeviceExpertClassName{this, 0};
   double AdvanceCompletePulseWidthMinimumInSeconds = 0;

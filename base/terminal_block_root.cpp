@@ -6,6 +6,9 @@
 
 namespace velrak {
 
+CVELRAKSwitchTerminalBlock::CVELRAKSwitchTerminalBlock() = default;
+CVELRAKSwitchTerminalBlock::~CVELRAKSwitchTerminalBlock() = default;
+
 std::span<const MemberSpec> SwitchTerminalBlockMembers::List() {
   using C = CVELRAKSwitchTerminalBlock;
   static const MemberSpec members[] = {

@@ -19,6 +19,9 @@ class CVELRAKSwitchTerminalBlock
   static constexpr const char* kDisplayName = "SwitchTerminalBlock";
   static std::int32_t InitializeInstance(CNeoPersist* object, std::int32_t flag, std::int32_t count,
                                          const std::uint32_t* tags);
+  // Out of line, so that the classes below do not each carry the members' construction.
+  CVELRAKSwitchTerminalBlock();
+  ~CVELRAKSwitchTerminalBlock() override;
 
   // Topology numbers, not object ids: a block is linked to no topology object.
   ENeoBlob TopoFilePossibilitiesArray{this, 0};

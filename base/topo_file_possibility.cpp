@@ -6,6 +6,9 @@
 
 namespace velrak {
 
+CVELRAKTopoFilePossibility::CVELRAKTopoFilePossibility() = default;
+CVELRAKTopoFilePossibility::~CVELRAKTopoFilePossibility() = default;
+
 std::span<const MemberSpec> TopoFilePossibilityMembers::List() {
   using C = CVELRAKTopoFilePossibility;
   static const MemberSpec members[] = {

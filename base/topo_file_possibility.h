@@ -17,6 +17,9 @@ class CVELRAKTopoFilePossibility
   static constexpr const char* kDisplayName = "TopoFilePossibility";
   static std::int32_t InitializeInstance(CNeoPersist* object, std::int32_t flag, std::int32_t count,
                                          const std::uint32_t* tags);
+  // Out of line, so that the classes below do not each carry the members' construction.
+  CVELRAKTopoFilePossibility();
+  ~CVELRAKTopoFilePossibility() override;
 
   std::int32_t TQVDeviceID = 0;
   std::int32_t TQVTopologyID = 0;

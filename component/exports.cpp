@@ -2,9 +2,9 @@
 
 #include "component/class_table.h"
 #include "component/component_identity.h"
-#include "component/result_codes.h"
+#include "base/result_codes.h"
 #include "component/velrakdd.h"
-#include "component/win.h"
+#include "base/win.h"
 
 using namespace velrak;
 

@@ -6,7 +6,7 @@
 
 #include "base/class_identity.h"
 #include "component/component_identity.h"
-#include "component/result_codes.h"
+#include "base/result_codes.h"
 #include "tests/test_support.h"
 
 namespace velrak_test {

@@ -7,8 +7,8 @@
 
 #include "base/instance_protocol.h"
 #include "base/value_encoding.h"
-#include "component/guid_routine.h"
-#include "component/result_codes.h"
+#include "base/guid_routine.h"
+#include "base/result_codes.h"
 #include "tests/test_support.h"
 #include "tools/ddhost/host_session.h"
 #include "zorvindd.h"
@@ -62,8 +62,9 @@ struct Parent {
 TEST(CreateChild, MakesAddsFlagsInitialisesAndNamesTheChild) {
   Parent parent;
   for (std::int32_t flag : {0, 1}) {
-    auto child = velrak::CreateChild(*parent.object, CZORVINHWDBWDMCapabilities::kClassID,
-                                     &CZORVINHWDBWDMCapabilities::InitializeInstance, flag);
+    auto child = velrak::CreateChild(
+        *parent.object,
+        {CZORVINHWDBWDMCapabilities::kClassID, &CZORVINHWDBWDMCapabilities::InitializeInstance}, flag);
     auto* made = static_cast<CZORVINHWDBWDMCapabilities*>(child->getObject());
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->getClassID(), std::int32_t{CZORVINHWDBWDMCapabilities::kClassID});
@@ -78,14 +79,16 @@ TEST(CreateChild, MakesAddsFlagsInitialisesAndNamesTheChild) {
 TEST(CreateChild, AClassIdWithoutClassIsTheDatabasesError) {
   Parent parent;
   EXPECT_THROW(
-      velrak::CreateChild(*parent.object, 0x40000002, &CZORVINHWDBWDMCapabilities::InitializeInstance, 0),
+      velrak::CreateChild(*parent.object, {0x40000002, &CZORVINHWDBWDMCapabilities::InitializeInstance}, 0),
       CNeoError);
   EXPECT_EQ(parent.database.objects().size(), 1u);
   // A class whose factory gets no memory gives no object: the database's error, not a null child.
   CNeoPersistBase::FailAllocations(true);
-  EXPECT_THROW(velrak::CreateChild(*parent.object, CZORVINHWDBWDMCapabilities::kClassID,
-                                   &CZORVINHWDBWDMCapabilities::InitializeInstance, 0),
-               CNeoError);
+  EXPECT_THROW(
+      velrak::CreateChild(
+          *parent.object,
+          {CZORVINHWDBWDMCapabilities::kClassID, &CZORVINHWDBWDMCapabilities::InitializeInstance}, 0),
+      CNeoError);
   CNeoPersistBase::FailAllocations(false);
   EXPECT_EQ(parent.database.objects().size(), 1u);
 }
@@ -97,8 +100,8 @@ TEST(ChildGroup, StoresTheIdsInCreationOrderAndReleasesTheChildren) {
     velrak::ChildGroup group(*parent.object, 0);
     for (int i = 0; i < 3; ++i)
       made.push_back(group
-                         .Add(CZORVINHWDBTriggeringCapabilities::kClassID,
-                              &CZORVINHWDBTriggeringCapabilities::InitializeInstance)
+                         .Add({CZORVINHWDBTriggeringCapabilities::kClassID,
+                               &CZORVINHWDBTriggeringCapabilities::InitializeInstance})
                          .getID());
     group.Store(parent.object->Capabilities);
   }
@@ -112,9 +115,9 @@ TEST(ChildGroup, AnAbandonedGroupWritesNothingAndKeepsWhatWasMade) {
   velrak::WriteObjectIDList(parent.object->Capabilities, std::vector<std::int32_t>{99});
   try {
     velrak::ChildGroup group(*parent.object, 0);
-    group.Add(CZORVINHWDBTriggeringCapabilities::kClassID,
-              &CZORVINHWDBTriggeringCapabilities::InitializeInstance);
-    group.Add(0x40000002, &CZORVINHWDBTriggeringCapabilities::InitializeInstance);
+    group.Add({CZORVINHWDBTriggeringCapabilities::kClassID,
+               &CZORVINHWDBTriggeringCapabilities::InitializeInstance});
+    group.Add({0x40000002, &CZORVINHWDBTriggeringCapabilities::InitializeInstance});
     FAIL() << "no class carries the second id";
   } catch (const CNeoError&) {
   }
@@ -125,8 +128,8 @@ TEST(ChildGroup, AnAbandonedGroupWritesNothingAndKeepsWhatWasMade) {
 
 TEST(References, AssignLinksDirectlyOrThroughTheMembersDescription) {
   Parent parent;
-  auto bus = velrak::CreateChild(*parent.object, CZORVINHWDBPXIBus::kClassID,
-                                 &CZORVINHWDBPXIBus::InitializeInstance, 0);
+  auto bus = velrak::CreateChild(*parent.object,
+                                 {CZORVINHWDBPXIBus::kClassID, &CZORVINHWDBPXIBus::InitializeInstance}, 0);
   // No description: the reference is set directly.
   velrak::AssignReference(parent.object->BusObject, bus->getObject());
   EXPECT_EQ(parent.object->BusObject.getTargetID(), bus->getObject()->getID());

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "tests/test_support.h"
-#include "topologies/name_list_notation.h"
+#include "base/name_list_notation.h"
 
 namespace velrak_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "topologies/name_list_notation.h"
+#include "base/name_list_notation.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,8 @@ TEST(NameListNotation, ExpandsEveryForm) {
        Concat({{"comA"}, Numbered("ch", 1, 6, 1, "A"), {"comB"}, Numbered("ch", 1, 6, 1, "B")})},
       {"ch0..ch63, com0..com12 step 4", Concat({Numbered("ch", 0, 63), {"com0", "com4", "com8", "com12"}})},
       {"b0r0..b0r3, b0c0..b0c15, b1r0..b1r3, b1c0..b1c15",
-       Concat({Numbered("b0r", 0, 3), Numbered("b0c", 0, 15), Numbered("b1r", 0, 3), Numbered("b1c", 0, 15)})},
+       Concat(
+           {Numbered("b0r", 0, 3), Numbered("b0c", 0, 15), Numbered("b1r", 0, 3), Numbered("b1c", 0, 15)})},
       // Blanks around items and between words do not matter.
       {"  ch0..ch2  step 2 ,com0\t", {"ch0", "ch2", "com0"}},
   };

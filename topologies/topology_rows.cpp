@@ -1,38 +1,27 @@
 #include "topologies/topology_rows.h"
 
 #include "base/value_encoding.h"
-#include "topologies/name_list_notation.h"
+#include "base/name_list_notation.h"
 
 namespace velrak {
 
-namespace {
-
-void WriteNotation(ENeoBlob& member, const char* notation) {
-  const std::vector<std::string> names = ExpandNameList(notation);
-  WriteNameList(member, names);
-}
-
-void WriteNumber(std::int32_t& member, const Written<std::int32_t>& value) {
-  if (value.written) member = value.value;
-}
-
-}  // namespace
-
-void WriteTopologyTypeRow(CVELRAKTopoFilePossibility& t, const TopologyTypeRow& row) {
+void WriteTopologyTypeRow(const TopologyTypeRow& row, const InitializeArguments& call) {
+  auto& t = *static_cast<CVELRAKTopoFilePossibility*>(call.object);
   WriteWideString(t.TopoFileName, row.topoFileName);
-  WriteNumber(t.WiresPerChannel, row.wiresPerChannel);
-  WriteNumber(t.ScanningSupported, row.scanningSupported);
-  WriteNumber(t.NumberOfRows, row.numberOfRows);
-  WriteNumber(t.NumberOfColumns, row.numberOfColumns);
-  WriteNumber(t.NumberOfBanks, row.numberOfBanks);
+  WriteIfWritten(t.WiresPerChannel, row.wiresPerChannel);
+  WriteIfWritten(t.ScanningSupported, row.scanningSupported);
+  WriteIfWritten(t.NumberOfRows, row.numberOfRows);
+  WriteIfWritten(t.NumberOfColumns, row.numberOfColumns);
+  WriteIfWritten(t.NumberOfBanks, row.numberOfBanks);
   if (row.accessoryAdditionalReservedForRoutingChannels.written)
-    WriteNotation(t.AccessoryAdditionalReservedForRoutingChannels,
+    WriteNotatedNameList(t.AccessoryAdditionalReservedForRoutingChannels,
                   row.accessoryAdditionalReservedForRoutingChannels.value);
   if (row.accessoryDestinationChannel.written)
     WriteWideString(t.AccessoryDestinationChannel, row.accessoryDestinationChannel.value);
 }
 
-void WriteModuleTopologyRow(CVELRAKTopoFilePossibility& t, const ModuleTopologyRow& row) {
+void WriteModuleTopologyRow(const ModuleTopologyRow& row, const InitializeArguments& call) {
+  auto& t = *static_cast<CVELRAKTopoFilePossibility*>(call.object);
   t.TQVDeviceID = row.tqvDeviceID;
   t.TQVTopologyID = row.tqvTopologyID;
   WriteWideString(t.FullName, row.fullName);
@@ -50,14 +39,14 @@ void WriteModuleTopologyRow(CVELRAKTopoFilePossibility& t, const ModuleTopologyR
         WriteWideString(t.TopoFileName, d.text);
         break;
       case Departure::Member::kAccessoryReserved:
-        WriteNotation(t.AccessoryAdditionalReservedForRoutingChannels, d.text);
+        WriteNotatedNameList(t.AccessoryAdditionalReservedForRoutingChannels, d.text);
         break;
       case Departure::Member::kAccessoryDestination:
         WriteWideString(t.AccessoryDestinationChannel, d.text);
         break;
     }
   }
-  WriteNotation(t.LoadChannels, row.loadChannels);
+  WriteNotatedNameList(t.LoadChannels, row.loadChannels);
 }
 
 }  // namespace velrak

@@ -4,22 +4,11 @@
 
 #include <cstdint>
 
+#include "base/catalogue_row.h"
 #include "base/instance_protocol.h"
 #include "base/topo_file_possibility.h"
 
 namespace velrak {
-
-// A dash in the catalogue: the class writes nothing and its parents' value stands.
-struct NotWritten {};
-inline constexpr NotWritten NW{};
-
-template <class T>
-struct Written {
-  constexpr Written(NotWritten) {}
-  constexpr Written(T v) : written(true), value(v) {}
-  bool written = false;
-  T value{};
-};
 
 // Name lists are spelled in the catalogue's list notation and expanded when written.
 struct TopologyTypeRow {
@@ -79,33 +68,16 @@ struct ModuleTopologyRow {
   Departures departures;
 };
 
-void WriteTopologyTypeRow(CVELRAKTopoFilePossibility& topology, const TopologyTypeRow& row);
-void WriteModuleTopologyRow(CVELRAKTopoFilePossibility& topology, const ModuleTopologyRow& row);
+// The values of a topology type's row, and of a module topology's row, over the parents' values.
+void WriteTopologyTypeRow(const TopologyTypeRow& row, const InitializeArguments& call);
+void WriteModuleTopologyRow(const ModuleTopologyRow& row, const InitializeArguments& call);
 
 // A topology type: the root's defaults, then the type's shape.
 template <class Self, ClassIndex Index>
-class TopologyType : public PersistentClass<Self, CVELRAKTopoFilePossibility, Index> {
- public:
-  static std::int32_t InitializeInstance(CNeoPersist* object, std::int32_t flag, std::int32_t count,
-                                         const std::uint32_t* tags) {
-    CVELRAKTopoFilePossibility::InitializeInstance(object, flag, count, tags);
-    WriteTopologyTypeRow(*static_cast<CVELRAKTopoFilePossibility*>(object), Self::kRow);
-    WriteClassGuidPair(object, Self::ID, CVELRAKTopoFilePossibility::ID);
-    return 0;
-  }
-};
+using TopologyType = CatalogueClass<Self, CVELRAKTopoFilePossibility, Index, TopologyTypeRow, &WriteTopologyTypeRow>;
 
 // A module topology: its type's values, then the module's numbers, names, channels and departures.
 template <class Self, class Type, ClassIndex Index>
-class ModuleTopology : public PersistentClass<Self, Type, Index> {
- public:
-  static std::int32_t InitializeInstance(CNeoPersist* object, std::int32_t flag, std::int32_t count,
-                                         const std::uint32_t* tags) {
-    Type::InitializeInstance(object, flag, count, tags);
-    WriteModuleTopologyRow(*static_cast<CVELRAKTopoFilePossibility*>(object), Self::kRow);
-    WriteClassGuidPair(object, Self::ID, Type::ID);
-    return 0;
-  }
-};
+using ModuleTopology = CatalogueClass<Self, Type, Index, ModuleTopologyRow, &WriteModuleTopologyRow>;
 
 }  // namespace velrak

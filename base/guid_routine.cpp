@@ -1,7 +1,7 @@
-#include "component/guid_routine.h"
+#include "base/guid_routine.h"
 
-#include "component/result_codes.h"
-#include "component/win.h"
+#include "base/result_codes.h"
+#include "base/win.h"
 
 namespace velrak {
 

@@ -1,4 +1,4 @@
-#include "topologies/name_list_notation.h"
+#include "base/name_list_notation.h"
 
 #include <charconv>
 #include <optional>
@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "base/value_encoding.h"
 
 namespace velrak {
 namespace {
@@ -119,7 +121,8 @@ void ExpandRun(std::string_view item, std::vector<std::string>& out) {
   };
   const Split a = split(first);
   const Split b = split(last);
-  if (a.before != b.before || a.after != b.after) Fail(item, "run ends differ in more than their last number");
+  if (a.before != b.before || a.after != b.after)
+    Fail(item, "run ends differ in more than their last number");
   const std::optional<long long> from = ParseNumber(a.number);
   const std::optional<long long> to = ParseNumber(b.number);
   if (!from || !to) Fail(item, "run numbers must have no leading zero");
@@ -202,13 +205,18 @@ std::vector<std::string> ExpandNameList(std::string_view notation) {
   const std::string_view list = Trim(notation);
   // The empty list has its own word, so that a blank notation can only be a mistake.
   if (list == "empty") return {};
-  if (list.empty()) throw std::invalid_argument("name list notation is blank; an empty list is written \"empty\"");
+  if (list.empty())
+    throw std::invalid_argument("name list notation is blank; an empty list is written \"empty\"");
   std::vector<std::string> names;
   for (std::string_view item : SplitItems(list)) {
     if (Trim(item).empty()) Fail(list, "empty item between commas");
     ExpandItem(item, names);
   }
   return names;
+}
+
+void WriteNotatedNameList(ENeoBlob& member, std::string_view notation) {
+  WriteNameList(member, ExpandNameList(notation));
 }
 
 }  // namespace velrak

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "neodb.h"
+
 namespace velrak {
 
 // Expands a name list written in the catalogue's list notation into the names it stands for, in
@@ -21,5 +23,8 @@ namespace velrak {
 //
 // Malformed notation throws std::invalid_argument naming the offending item.
 std::vector<std::string> ExpandNameList(std::string_view notation);
+
+// Writes the names a notation stands for into a NameList member.
+void WriteNotatedNameList(ENeoBlob& member, std::string_view notation);
 
 }  // namespace velrak

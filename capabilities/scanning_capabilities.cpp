@@ -1,0 +1,29 @@
+// The scanning capabilities' classes are made here, and handed to the registration.
+#include <iterator>
+
+#include "capabilities/capability_rows.h"
+
+namespace velrak {
+
+// The rows stand outside the classes, where the row's words do not meet the members' names.
+namespace scanning_rows {
+#define SCANNING_CAPABILITIES(Class, Parent, Display, Own) inline constexpr ScanningRow Class = Own;
+#include "capabilities/scanning_capabilities.def"
+#undef SCANNING_CAPABILITIES
+}  // namespace scanning_rows
+
+#define SCANNING_CAPABILITIES(Class, Parent, Display, Own)                      \
+  struct Class final : ScanningCapabilities<Class, Parent, ClassIndex::Class> { \
+    static constexpr const char* kDisplayName = Display;                        \
+    static constexpr const ScanningRow& kRow = scanning_rows::Class;            \
+  };
+#include "capabilities/scanning_capabilities.def"
+#undef SCANNING_CAPABILITIES
+
+}  // namespace velrak
+
+#define SCANNING_CAPABILITIES VELRAK_REGISTRATION_ROW
+#define VELRAK_FAMILY_TABLE "capabilities/scanning_capabilities.def"
+#define VELRAK_FAMILY_NAME kScanningCapabilities
+#include "base/family_registrations.inc"
+#undef SCANNING_CAPABILITIES
