@@ -4,6 +4,7 @@
 // machine.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -94,6 +95,69 @@ void BM_CreateAndInitializeBaseline(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CreateAndInitializeBaseline);
+
+// What a graph of objects amounts to in memory: per object its fixed part (up to the end of its
+// last member) and the bytes of each of its strings and lists.
+struct ObjectShape {
+  std::size_t fixedBytes = 0;
+  std::vector<std::vector<std::uint8_t>> values;
+};
+std::vector<ObjectShape> ShapeOf(const ddhost::Creation& created) {
+  std::vector<ObjectShape> shapes;
+  for (CNeoPersist* object : created.database->objects()) {
+    ObjectShape shape;
+    for (const CNeoMember* member : (*object->getMemberList())->members()) {
+      const CNeoMember& target = *member->getTarget();
+      shape.fixedBytes = std::max(shape.fixedBytes, static_cast<std::size_t>(target.getLocation()) + 32);
+      const NeoValue value = NeoReadMember(*object, *member);
+      if (value.kind == NeoValue::Kind::kBytes) shape.values.push_back(value.bytes);
+    }
+    shapes.push_back(std::move(shape));
+  }
+  return shapes;
+}
+
+// A class's whole graph: the object and every child it makes, created and initialised.
+void GraphOf(benchmark::State& state, const char* className) {
+  ddhost::Library library(LibraryPath());
+  const _tqvDictionaryClass* entry = library.FindEntry(className);
+  std::size_t objects = 0;
+  for (auto _ : state) {
+    ddhost::Creation created = ddhost::CreateAndInitialize(*entry, 0, 0, nullptr);
+    objects = created.database->objects().size();
+    benchmark::DoNotOptimize(created.root);
+  }
+  state.counters["objects"] = static_cast<double>(objects);
+}
+
+// Baseline: as many blocks of the same sizes, and the same value bytes copied into blocks of their
+// own, all freed again.
+void GraphBaselineOf(benchmark::State& state, const char* className) {
+  std::vector<ObjectShape> shapes;
+  {
+    ddhost::Library library(LibraryPath());
+    shapes = ShapeOf(ddhost::CreateAndInitialize(*library.FindEntry(className), 0, 0, nullptr));
+  }
+  for (auto _ : state) {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (const ObjectShape& shape : shapes) {
+      blocks.push_back(std::make_unique<char[]>(shape.fixedBytes));
+      for (const auto& value : shape.values) {
+        blocks.push_back(std::make_unique<char[]>(value.size() + 1));
+        std::memcpy(blocks.back().get(), value.data(), value.size());
+      }
+    }
+    benchmark::DoNotOptimize(blocks.data());
+  }
+  state.counters["objects"] = static_cast<double>(shapes.size());
+}
+
+void BM_CapabilitiesGraph(benchmark::State& state) { GraphOf(state, "CVELRAKPXI7317BaseCapabilities"); }
+BENCHMARK(BM_CapabilitiesGraph)->Name("BM_CapabilitiesGraph/PXI7317");
+void BM_CapabilitiesGraphBaseline(benchmark::State& state) {
+  GraphBaselineOf(state, "CVELRAKPXI7317BaseCapabilities");
+}
+BENCHMARK(BM_CapabilitiesGraphBaseline)->Name("BM_CapabilitiesGraphBaseline/PXI7317");
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "tests/test_support.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace velrak_test {
 
@@ -21,6 +23,49 @@ const _tqvDictionaryClass& LibraryTest::Entry(const std::string& className) {
 ddhost::Creation LibraryTest::Create(const std::string& className, std::int32_t flag, std::int32_t count,
                                      const std::vector<std::uint32_t>& tags) {
   return ddhost::CreateAndInitialize(Entry(className), flag, count, tags.empty() ? nullptr : tags.data());
+}
+
+ReferenceWatch::ReferenceWatch() { NeoTestHooks::ObserveReferences(&Observe, this); }
+ReferenceWatch::~ReferenceWatch() { NeoTestHooks::ObserveReferences(nullptr, nullptr); }
+
+void ReferenceWatch::Observe(const CNeoPersist& object, bool taken, void* context) {
+  auto& watch = *static_cast<ReferenceWatch*>(context);
+  if (taken) {
+    watch.held_.push_back(&object);
+    ++watch.taken_;
+    return;
+  }
+  if (!watch.held_.empty() && watch.held_.back() == &object) {
+    watch.held_.pop_back();
+    return;
+  }
+  watch.outOfOrder_.push_back("object " + std::to_string(object.getID()) + " dropped while " +
+                              std::to_string(watch.held_.size()) + " newer or other references were held");
+  auto it = std::find(watch.held_.rbegin(), watch.held_.rend(), &object);
+  if (it != watch.held_.rend()) watch.held_.erase(std::next(it).base());
+}
+
+std::int64_t SweepFailures(const _tqvDictionaryClass& entry,
+                           const std::function<void(const FailedRun&)>& check) {
+  for (std::int64_t n = 1;; ++n) {
+    FailedRun run{n, ddhost::CreateUninitialized(entry, 0)};
+    ReferenceWatch watch;
+    NeoTestHooks::FailOperation(n);
+    bool failed = false;
+    try {
+      entry.initializeInstance(run.created.root, 0, 0, nullptr);
+    } catch (const CNeoError& e) {
+      failed = std::string(e.what()).find("failed on demand") != std::string::npos;
+      EXPECT_TRUE(failed) << "operation " << n << ": another failure than the one asked for: " << e.what();
+    }
+    const std::int64_t counted = NeoTestHooks::OperationsCounted();
+    NeoTestHooks::FailOperation(0);
+    EXPECT_TRUE(watch.OutOfOrder().empty()) << "operation " << n << ": " << watch.OutOfOrder().front();
+    EXPECT_EQ(watch.Held(), 0u) << "operation " << n << ": references still held";
+    if (!failed) return counted;
+    check(run);
+    if (::testing::Test::HasFailure()) return counted;
+  }
 }
 
 std::int32_t Int(const CNeoPersist& object, const std::string& member) {

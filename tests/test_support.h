@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,39 @@ class LibraryTest : public ::testing::Test {
  private:
   static std::unique_ptr<ddhost::Library> library_;
 };
+
+// Watches every reference to a persistent object while it lives: each must be dropped while it is
+// the newest one still held.
+class ReferenceWatch {
+ public:
+  ReferenceWatch();
+  ReferenceWatch(const ReferenceWatch&) = delete;
+  ReferenceWatch& operator=(const ReferenceWatch&) = delete;
+  ~ReferenceWatch();
+  // References dropped while a newer one was held, described.
+  const std::vector<std::string>& OutOfOrder() const { return outOfOrder_; }
+  std::size_t Held() const { return held_.size(); }
+  std::size_t Taken() const { return taken_; }
+
+ private:
+  static void Observe(const CNeoPersist& object, bool taken, void* context);
+  std::vector<const CNeoPersist*> held_;
+  std::vector<std::string> outOfOrder_;
+  std::size_t taken_ = 0;
+};
+
+// One initialisation in which the database failed on demand.
+struct FailedRun {
+  std::int64_t failedOperation;
+  ddhost::Creation created;
+};
+
+// Initialises a new object of the class through its entry (count 0, no tags) once for every
+// database operation that the initialisation makes, with that operation failing. Each run must let
+// the database's exception pass, and end with every reference dropped, newest first; `check` then
+// looks at what the run left. Returns the number of operations of a run without failure.
+std::int64_t SweepFailures(const _tqvDictionaryClass& entry,
+                           const std::function<void(const FailedRun&)>& check);
 
 std::int32_t Int(const CNeoPersist& object, const std::string& member);
 double Real(const CNeoPersist& object, const std::string& member);

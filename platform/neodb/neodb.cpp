@@ -1,6 +1,7 @@
 #include "neodb.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,22 @@
 namespace {
 
 bool gFailAllocations = false;
+
+// Failure on demand: operations counted since FailOperation, and the one that fails (0: none).
+std::atomic<std::int64_t> gOperationsCounted{0};
+std::atomic<std::int64_t> gFailingOperation{0};
+NeoTestHooks::ReferenceObserver gReferenceObserver = nullptr;
+void* gReferenceContext = nullptr;
+
+// Every operation that can fail on demand passes here first.
+void CountOperation(const char* what) {
+  if (gFailingOperation.load() == 0) return;
+  const std::int64_t n = ++gOperationsCounted;
+  std::int64_t failing = n;
+  if (gFailingOperation.compare_exchange_strong(failing, 0)) {
+    throw CNeoError(std::string("operation ") + std::to_string(n) + " failed on demand: " + what);
+  }
+}
 
 // Metaclasses by class id, for GetByClassID.
 std::map<std::int32_t, CNeoMetaClassBase*>& MetaRegistry() {
@@ -57,6 +74,7 @@ void CNeoPersistBase::operator delete(void* object, std::size_t) noexcept { std:
 void CNeoPersistBase::FailAllocations(bool fail) { gFailAllocations = fail; }
 
 void CNeoPersistBase::GetByClassID(CNeoSwizzler& out, std::int32_t classId, CNeoDatabase*) {
+  CountOperation("create by class id");
   CNeoMetaClassBase* meta = CNeoMetaClassBase::FindByClassID(classId);
   if (meta == nullptr) {
     char text[64];
@@ -86,6 +104,7 @@ CNeoDatabase::~CNeoDatabase() {
 }
 
 void CNeoDatabase::addObject(CNeoPersist* object, std::int32_t, std::int32_t) {
+  CountOperation("add an object");
   if (object == nullptr) throw CNeoError("addObject: no object");
   if (object->fDatabase != nullptr) throw CNeoError("addObject: the object already belongs to a database");
   fObjects.push_back(object);
@@ -104,10 +123,16 @@ CNeoSwizzler::~CNeoSwizzler() { assign(nullptr); }
 
 void CNeoSwizzler::assign(CNeoPersist* object) {
   if (object == fObject) return;
-  if (object != nullptr) object->refer();
+  if (object != nullptr) {
+    object->refer();
+    if (gReferenceObserver != nullptr) gReferenceObserver(*object, true, gReferenceContext);
+  }
   CNeoPersist* old = fObject;
   fObject = object;
-  if (old != nullptr) old->unrefer();
+  if (old != nullptr) {
+    if (gReferenceObserver != nullptr) gReferenceObserver(*old, false, gReferenceContext);
+    old->unrefer();
+  }
 }
 
 CNeoIDSwizzler::CNeoIDSwizzler(CNeoPersist* owner, std::int32_t) : fOwner(owner) {}
@@ -259,6 +284,7 @@ ENeoBlob::ENeoBlob(CNeoPersist* owner, std::int32_t) : fOwner(owner) {}
 ENeoBlob::~ENeoBlob() = default;
 
 void ENeoBlob::createBlob(const void* bytes, std::size_t length, std::int32_t) {
+  CountOperation("write a member");
   if (length != 0 && bytes == nullptr) throw CNeoError("createBlob: no bytes");
   const auto* first = static_cast<const std::uint8_t*>(bytes);
   fBytes.assign(first, first + length);
@@ -266,10 +292,23 @@ void ENeoBlob::createBlob(const void* bytes, std::size_t length, std::int32_t) {
 
 void ENeoBlob::setBlob(const void* bytes, std::size_t length) {
   if (bytes == nullptr) {
+    CountOperation("write a member");
     fBytes.clear();
     return;
   }
   createBlob(bytes, length, 0);
+}
+
+// --- test hooks --------------------------------------------------------------------------------
+
+void NeoTestHooks::FailOperation(std::int64_t n) {
+  gOperationsCounted = 0;
+  gFailingOperation = n;
+}
+std::int64_t NeoTestHooks::OperationsCounted() { return gOperationsCounted.load(); }
+void NeoTestHooks::ObserveReferences(ReferenceObserver observer, void* context) {
+  gReferenceObserver = observer;
+  gReferenceContext = context;
 }
 
 // --- reading members ---------------------------------------------------------------------------

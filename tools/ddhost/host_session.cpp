@@ -142,6 +142,12 @@ std::string ClassNameOf(std::int32_t classId) {
 
 Creation CreateAndInitialize(const _tqvDictionaryClass& entry, std::int32_t flag, std::int32_t count,
                              const std::uint32_t* tags) {
+  Creation creation = CreateUninitialized(entry, flag);
+  entry.initializeInstance(creation.root, flag, count, tags);
+  return creation;
+}
+
+Creation CreateUninitialized(const _tqvDictionaryClass& entry, std::int32_t flag) {
   Creation creation;
   creation.database = std::make_unique<CNeoDatabase>();
   {
@@ -153,7 +159,6 @@ Creation CreateAndInitialize(const _tqvDictionaryClass& entry, std::int32_t flag
     creation.root->setBool2(flag != 0);
     creation.database->addObject(creation.root, 1, 0);
   }
-  entry.initializeInstance(creation.root, flag, count, tags);
   return creation;
 }
 

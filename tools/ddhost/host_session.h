@@ -56,6 +56,8 @@ struct Creation {
 };
 Creation CreateAndInitialize(const _tqvDictionaryClass& entry, std::int32_t flag, std::int32_t count,
                              const std::uint32_t* tags);
+// The same object, created and added but not initialised.
+Creation CreateUninitialized(const _tqvDictionaryClass& entry, std::int32_t flag);
 
 // The description of the member with that name in the object's member list, or null.
 const CNeoMember* FindMember(const CNeoPersist& object, std::string_view name);

@@ -420,6 +420,24 @@ class TQVDB_API ENeoUnicode : public ENeoBlob {
 };
 
 // ---------------------------------------------------------------------------------------------
+// What tests use to look inside the stand-in: failures on demand and the references dropped.
+
+class TQVDB_API NeoTestHooks {
+ public:
+  // Counts the database's operations from now on (creating an object by class id, adding an
+  // object, writing a string or list member) and makes the nth of them, counted from 1, throw
+  // CNeoError instead; the operations after it succeed again. 0 stops counting and failing.
+  static void FailOperation(std::int64_t n);
+  // Operations counted since the last FailOperation.
+  static std::int64_t OperationsCounted();
+
+  // Called whenever a reference (CNeoSwizzler) takes a persistent object and whenever it drops
+  // one, before the object may go; null stops it.
+  using ReferenceObserver = void (*)(const CNeoPersist& object, bool taken, void* context);
+  static void ObserveReferences(ReferenceObserver observer, void* context);
+};
+
+// ---------------------------------------------------------------------------------------------
 // Reading any member of any object through its description, for the host and for tests.
 
 struct NeoValue {

@@ -1,0 +1,412 @@
+// Base and scanning capabilities: the worked example PXI-7317 whole, the skip rule, one model of
+// each settling form and parent, the rules that hold over every row, and what a failure of the
+// database leaves.
+#include <map>
+#include <set>
+
+#include "base/class_identity.h"
+#include "tests/test_support.h"
+
+namespace velrak_test {
+namespace {
+
+constexpr std::uint32_t kTopologiesTag = 0xE2C0C401;
+
+// The tables as they are written, read with the test's own row macros: class, parent, display
+// name, default topology index (-1 for none) and the topologies with their numbers.
+struct TopologyRef {
+  const char* name;
+  int number;
+};
+struct BaseRow {
+  const char* name;
+  const char* parent;
+  const char* display;
+  int defaultIndex;
+  std::vector<TopologyRef> topologies;
+  int device;
+};
+struct NotWrittenTag {};
+constexpr int DefaultIndex(NotWrittenTag) { return -1; }
+constexpr int DefaultIndex(int index) { return index; }
+
+const std::vector<BaseRow>& BaseRows() {
+  static const std::vector<BaseRow> rows = [] {
+    constexpr NotWrittenTag NW{};
+    return std::vector<BaseRow>{
+#define T(Class, Number) \
+  TopologyRef { #Class, Number }
+#define UNPARENTHESISE(...) __VA_ARGS__
+#define BASE_CAPABILITIES(Class, Parent, Display, Description, Command, Timing, Index, Topologies, Device, \
+                          DeviceID, ...)                                                                   \
+  BaseRow{#Class, #Parent, Display, DefaultIndex(Index), {UNPARENTHESISE Topologies}, DeviceID},
+#include "capabilities/a1_base_capabilities.def"
+#include "capabilities/merl_base_capabilities.def"
+#include "capabilities/pxi_base_capabilities.def"
+#undef BASE_CAPABILITIES
+#undef UNPARENTHESISE
+#undef T
+    };
+  }();
+  return rows;
+}
+
+struct ScanningRow {
+  const char* name;
+  const char* parent;
+  const char* display;
+};
+const ScanningRow kScanningRows[] = {
+#define SCANNING_CAPABILITIES(Class, Parent, Display, Own) {#Class, #Parent, Display},
+#include "capabilities/scanning_capabilities.def"
+#undef SCANNING_CAPABILITIES
+};
+
+// The model a base or scanning capabilities class belongs to: "PXI-7317" of
+// CVELRAKPXI7317BaseCapabilities.
+std::string ModelOf(const std::string& className, const std::string& role) {
+  std::string model = className.substr(std::string("CVELRAK").size());
+  model.resize(model.size() - role.size());
+  const std::size_t digits = model.find_first_of("0123456789");
+  return model.substr(0, digits) + "-" + model.substr(digits);
+}
+
+class CapabilitiesTest : public LibraryTest {
+ protected:
+  // The objects a creation made besides the root, in creation order.
+  static std::vector<CNeoPersist*> Children(const ddhost::Creation& created) {
+    std::vector<CNeoPersist*> children(created.database->objects().begin(),
+                                       created.database->objects().end());
+    children.erase(children.begin());
+    return children;
+  }
+  static const GUID& GuidOf(const std::string& className) { return *Entry(className).classGuid; }
+};
+
+TEST_F(CapabilitiesTest, Pxi7317IsTheWorkedExample) {
+  ddhost::Creation created = Create("CVELRAKPXI7317BaseCapabilities", 1);
+  const CNeoPersist& caps = *created.root;
+
+  EXPECT_EQ(Text(caps, "ProductDescription"), "QV PXI-7317 128-Channel Reed Relay Multiplexer/Matrix");
+  EXPECT_EQ(Bytes(caps, "ProductDescription").size(), 108u);
+  EXPECT_EQ(Text(caps, "iCommand Class Name"), "nKARVO100::nCA2CommandSeeds::tXX17Command");
+  EXPECT_EQ(Bytes(caps, "iCommand Class Name").size(), 84u);
+  EXPECT_EQ(Text(caps, "iCommandTiming Class Name"),
+            "nKARVO100::nCA1And2CommandTimingSeeds::tXX17CommandTiming");
+  EXPECT_EQ(Bytes(caps, "iCommandTiming Class Name").size(), 116u);
+
+  const std::vector<std::pair<std::string, int>> expected = {
+      {"CVELRAKPXI73171Wire128x1MultiplexerTopology", 49},
+      {"CVELRAKPXI73171WireDual64x1MultiplexerTopology", 97},
+      {"CVELRAKPXI73172Wire64x1MultiplexerTopology", 50},
+      {"CVELRAKPXI73174Wire32x1MultiplexerTopology", 51},
+      {"CVELRAKPXI73171Wire4x32MatrixTopology", 52},
+      {"CVELRAKPXI73172Wire4x16MatrixTopology", 54},
+      {"CVELRAKPXI73171Wire8x16MatrixTopology", 53},
+      {"CVELRAKPXI7317IndependentTopology", 55},
+      {"CVELRAKPXI73171WireQuad32x1MuxTopology", 115},
+      {"CVELRAKPXI73171WireOctal16x1MuxTopology", 116},
+      {"CVELRAKPXI73172WireDual32x1MuxTopology", 117},
+      {"CVELRAKPXI73172WireQuad16x1MuxTopology", 118},
+      {"CVELRAKPXI73174WireDual16x1MuxTopology", 119},
+  };
+  const std::vector<CNeoPersist*> children = Children(created);
+  ASSERT_EQ(children.size(), expected.size());
+  std::vector<std::int32_t> ids;
+  std::set<std::string> objectGuids;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const CNeoPersist& topology = *children[i];
+    SCOPED_TRACE(expected[i].first);
+    EXPECT_EQ(ddhost::ClassNameOf(topology.getClassID()), expected[i].first);
+    EXPECT_EQ(Int(topology, "TQVTopologyID"), expected[i].second);
+    EXPECT_EQ(Int(topology, "TQVDeviceID"), 17);
+    EXPECT_TRUE(topology.getBool2()) << "the flag passes on";
+    EXPECT_EQ(topology.getDatabase(), created.database.get());
+    EXPECT_EQ(topology.getRefCount(), 0) << "released";
+    objectGuids.insert(ddhost::GuidText(Guid(topology, "ObjectGuid")));
+    ids.push_back(topology.getID());
+  }
+  EXPECT_EQ(objectGuids.size(), children.size()) << "every topology has a GUID of its own";
+  EXPECT_EQ(objectGuids.count("00000000-0000-0000-0000-000000000000"), 0u);
+  EXPECT_EQ(Ints(caps, "TopoFilePossibilitiesArray"), ids);
+  EXPECT_EQ(Bytes(caps, "TopoFilePossibilitiesArray").size(), 52u);
+  EXPECT_EQ(Int(caps, "DefaultTopoFilePossibilityIndex"), 0);
+
+  EXPECT_EQ(Text(caps, "TopoSwitchDevice"), "7317");
+  EXPECT_EQ(Int(caps, "TQVDeviceID"), 17);
+  const std::pair<const char*, double> values[] = {
+      {"BandwidthInHZ", 3000000.0},
+      {"CharacteristicImpedance", 2.0},
+      {"MaxACCarryCurrent", 0.4},
+      {"MaxACCarryPower", 10.0},
+      {"MaxACSwitchingCurrent", 0.4},
+      {"MaxACSwitchingPower", 10.0},
+      {"MaxACVoltage", 30.0},
+      {"MaxDCCarryCurrent", 0.4},
+      {"MaxDCCarryPower", 10.0},
+      {"MaxDCSwitchingCurrent", 0.4},
+      {"MaxDCSwitchingPower", 10.0},
+      {"MaxDCVoltage", 60.0},
+      {"DefaultSettlingTime", 0.0005},
+      {"SettlingTimeMinimumInSeconds", 0.0005},
+      {"SettlingTimeMaximumInSeconds", 16.777615},
+      {"SettlingTimeIntervalInSeconds", 1e-6},
+      // Left as the parents set them.
+      {"DefaultOpenSettlingTimeInSeconds", -1.0},
+  };
+  for (const auto& [member, value] : values) EXPECT_EQ(Real(caps, member), value) << member;
+  EXPECT_EQ(Int(caps, "SettlingTimeRangeValidationType"), 0);
+  EXPECT_TRUE(Bytes(caps, "SettlingTimeRangeArray").empty());
+  EXPECT_EQ(Int(caps, "HasFrontTriggerLines"), 1);
+  EXPECT_EQ(Int(caps, "PerformHardFPGAResetOnCreateRegisters"), 0);
+  EXPECT_EQ(Int(caps, "HasOverTempSensor"), 0);
+  EXPECT_EQ(Int(caps, "CurrentTopoFilePossibilityIndex"), 0);
+
+  const std::vector<std::string> relays = Names(caps, "RelayNames");
+  EXPECT_EQ(Bytes(caps, "RelayNames").size(), 1284u);
+  ASSERT_EQ(relays.size(), 146u);
+  EXPECT_EQ(relays[0], "k0");
+  EXPECT_EQ(relays[127], "k127");
+  EXPECT_EQ(relays[128], "kbc01");
+  EXPECT_EQ(relays[145], "kref67");
+
+  EXPECT_TRUE(SameGuid(Guid(caps, "ClassGuid"), GuidOf("CVELRAKPXI7317BaseCapabilities")));
+  EXPECT_TRUE(SameGuid(Guid(caps, "ParentClassGuid"), GuidOf("CVELRAKSwitchBaseCapabilities")));
+}
+
+TEST_F(CapabilitiesTest, TheTopologiesAreSkippedByCountMinusOneOrTheirTagAmongTheFirstCountTags) {
+  const std::uint32_t other = 0x5AC00006;
+  struct Case {
+    const char* what;
+    std::int32_t count;
+    std::vector<std::uint32_t> tags;
+    bool created;
+  };
+  const Case cases[] = {
+      {"count -1", -1, {}, false},
+      {"the tag first", 2, {kTopologiesTag, other}, false},
+      {"the tag last", 2, {other, kTopologiesTag}, false},
+      {"the tag beyond count", 1, {other, kTopologiesTag}, true},
+      {"count 0", 0, {kTopologiesTag}, true},
+      {"count -5", -5, {kTopologiesTag}, true},
+      {"other tags", 2, {other, 0xE2C0C014}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // PXI-7346 writes a default topology index: it stands whether or not the topologies are made.
+    ddhost::Creation created = Create("CVELRAKPXI7346BaseCapabilities", 0, c.count, c.tags);
+    const CNeoPersist& caps = *created.root;
+    EXPECT_EQ(Children(created).size(), c.created ? 5u : 0u);
+    EXPECT_EQ(Bytes(caps, "TopoFilePossibilitiesArray").size(), c.created ? 20u : 0u);
+    EXPECT_EQ(Int(caps, "DefaultTopoFilePossibilityIndex"), 1);
+    EXPECT_EQ(Text(caps, "TopoSwitchDevice"), "7346");
+    EXPECT_EQ(Real(caps, "MaxDCVoltage"), 150.0);
+    EXPECT_EQ(Names(caps, "RelayNames").size(), 46u);
+    EXPECT_TRUE(SameGuid(Guid(caps, "ClassGuid"), GuidOf("CVELRAKPXI7346BaseCapabilities")));
+  }
+}
+
+TEST_F(CapabilitiesTest, AMerlListFormModelStoresOneAllowedSettlingTime) {
+  ddhost::Creation created = Create("CVELRAKMERL4862BaseCapabilities");
+  const CNeoPersist& caps = *created.root;
+  EXPECT_EQ(Int(caps, "SettlingTimeRangeValidationType"), 1);
+  EXPECT_EQ(Reals(caps, "SettlingTimeRangeArray"), std::vector<double>{0.0004});
+  EXPECT_EQ(Bytes(caps, "SettlingTimeRangeArray").size(), 8u);
+  EXPECT_EQ(Real(caps, "DefaultSettlingTime"), 0.0004);
+  for (const char* range :
+       {"SettlingTimeMinimumInSeconds", "SettlingTimeMaximumInSeconds", "SettlingTimeIntervalInSeconds"})
+    EXPECT_EQ(Real(caps, range), 0.0) << range;
+  EXPECT_EQ(Int(caps, "TQVDeviceID"), 1);
+  EXPECT_EQ(Int(caps, "DefaultTopoFilePossibilityIndex"), 2);
+  EXPECT_EQ(Real(caps, "CharacteristicImpedance"), 1200.0);
+  EXPECT_EQ(Bytes(caps, "RelayNames").size(), 406u);
+
+  // A model without a timing type keeps the empty value, not a lone NUL.
+  ddhost::Creation untimed = Create("CVELRAKMERL4827BaseCapabilities");
+  EXPECT_TRUE(Bytes(*untimed.root, "iCommandTiming Class Name").empty());
+  EXPECT_EQ(Text(*untimed.root, "iCommand Class Name"), "nKARVO100::t482XCommand");
+}
+
+TEST_F(CapabilitiesTest, AnA1ModelNarrowsItsGenerationsRangeAndKeepsItsCommandTypes) {
+  ddhost::Creation created = Create("CVELRAKPXI7354BaseCapabilities");
+  const CNeoPersist& caps = *created.root;
+  EXPECT_EQ(Text(caps, "iCommand Class Name"), "nKARVO100::tPXIA1Command");
+  EXPECT_EQ(Text(caps, "iCommandTiming Class Name"), "nKARVO100::tPXIA1CommandTiming");
+  EXPECT_EQ(Real(caps, "DefaultSettlingTime"), 3.2e-5);
+  EXPECT_EQ(Real(caps, "SettlingTimeMinimumInSeconds"), 3.2e-5);
+  EXPECT_EQ(Real(caps, "SettlingTimeMaximumInSeconds"), 1.048512);
+  EXPECT_EQ(Real(caps, "SettlingTimeIntervalInSeconds"), 1e-6);
+  EXPECT_EQ(Int(caps, "SettlingTimeRangeValidationType"), 0);
+  EXPECT_EQ(Int(caps, "HasFrontTriggerLines"), 1);
+  EXPECT_EQ(Int(caps, "DefaultTopoFilePossibilityIndex"), 2);
+  const std::vector<CNeoPersist*> children = Children(created);
+  ASSERT_EQ(children.size(), 8u);
+  for (std::size_t i = 0; i < children.size(); ++i)
+    EXPECT_EQ(Int(*children[i], "TQVTopologyID"), 60 + int(i));
+  EXPECT_EQ(ddhost::ClassNameOf(children[2]->getClassID()), "CVELRAKPXI73542Wire24x1MultiplexerTopology");
+  EXPECT_EQ(Bytes(caps, "RelayNames").size(), 330u);
+  EXPECT_TRUE(SameGuid(Guid(caps, "ParentClassGuid"), GuidOf("CVELRAKPXIA1SwitchBaseCapabilities")));
+
+  ddhost::Creation narrow = Create("CVELRAKPXI7323BaseCapabilities");
+  EXPECT_EQ(Int(*narrow.root, "HasFrontTriggerLines"), 0);
+}
+
+TEST_F(CapabilitiesTest, RelayNameListsOfUnusualShapeHaveTheirStoredLengthAndOrder) {
+  struct Case {
+    const char* className;
+    std::size_t names;
+    std::size_t bytes;
+    std::size_t at;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"CVELRAKPXI7319BaseCapabilities", 512, 8960, 16, "kb0r1c0"},
+      {"CVELRAKPXI7318BaseCapabilities", 544, 7456, 68, "kr4c0"},
+      {"CVELRAKPXI7365BaseCapabilities", 128, 1888, 8, "b0r1c0"},
+      {"CVELRAKMERL4865BaseCapabilities", 276, 4032, 256, "b1com0"},
+      {"CVELRAKMERL4817BaseCapabilities", 300, 2926, 256, "kab8"},
+      {"CVELRAKMERL4847BaseCapabilities", 16, 160, 4, "sw0B"},
+      {"CVELRAKPXI7390BaseCapabilities", 3, 18, 2, "k4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.className);
+    ddhost::Creation created = Create(c.className, 0, -1);
+    const std::vector<std::string> names = Names(*created.root, "RelayNames");
+    EXPECT_EQ(names.size(), c.names);
+    EXPECT_EQ(Bytes(*created.root, "RelayNames").size(), c.bytes);
+    ASSERT_GT(names.size(), c.at);
+    EXPECT_EQ(names[c.at], c.name);
+  }
+}
+
+TEST_F(CapabilitiesTest, ScanningCapabilitiesOfEachParentCarryTheirParentsTimingAndTheirOwn) {
+  ddhost::Creation pxi = Create("CVELRAKPXI7317ScanningCapabilities", 0, -1, {0x68C0042B});
+  EXPECT_EQ(Real(*pxi.root, "HWDelayTimerMaximumInSeconds"), 16.777615);
+  EXPECT_EQ(Real(*pxi.root, "AdvanceCompleteDelayWidthMaximumInSeconds"), 16.777215);
+  EXPECT_EQ(Real(*pxi.root, "AdvanceCompleteDelayWidthMinimumInSeconds"), 0.0);
+  EXPECT_EQ(Real(*pxi.root, "MaxBusReleaseTime"), 0.0);
+  EXPECT_TRUE(SameGuid(Guid(*pxi.root, "ParentClassGuid"), GuidOf("CVELRAKCA1And2ScanningCapabilities")));
+
+  ddhost::Creation a1 = Create("CVELRAKPXI7354ScanningCapabilities");
+  EXPECT_EQ(Real(*a1.root, "MaxBusReleaseTime"), 3.0);
+  EXPECT_EQ(Int(*a1.root, "SingleWFSTime"), 1);
+  EXPECT_EQ(Real(*a1.root, "HWDelayTimerMaximumInSeconds"), 1.05);
+
+  ddhost::Creation merl = Create("CVELRAKMERL4861ScanningCapabilities");
+  const CNeoPersist& m = *merl.root;
+  const std::vector<double> delays = Reals(m, "HWDelayTimerRangeArray");
+  EXPECT_EQ(Bytes(m, "HWDelayTimerRangeArray").size(), 120u);
+  ASSERT_EQ(delays.size(), 15u);
+  EXPECT_EQ(delays.front(), 1e-6);
+  EXPECT_EQ(delays[5], 0.000205);
+  EXPECT_EQ(delays.back(), 1.6);
+  EXPECT_EQ(Int(m, "HWDelayTimerRangeValidationType"), 1);
+  for (const char* zero :
+       {"HWDelayTimerMinimumInSeconds", "HWDelayTimerMaximumInSeconds", "HWDelayTimerIntervalInSeconds",
+        "AdvanceCompleteDelayWidthMinimumInSeconds", "AdvanceCompleteDelayWidthMaximumInSeconds"})
+    EXPECT_EQ(Real(m, zero), 0.0) << zero;
+  EXPECT_EQ(Real(m, "AdvanceCompletePulseWidthMinimumInSeconds"), 3e-6);
+  EXPECT_EQ(Real(m, "AdvanceCompletePulseWidthMaximumInSeconds"), 3e-6);
+  EXPECT_EQ(Int(m, "UsesScanCon"), 1);
+  EXPECT_EQ(Int(m, "SingleWFSTime"), 1);
+  EXPECT_EQ(Real(m, "MaxBusReleaseTime"), 0.00244);
+  EXPECT_EQ(Text(m, "StandaloneScanningIDeviceExpertClassName"), "nKARVU100::tStandaloneDeviceExpert");
+  EXPECT_TRUE(SameGuid(Guid(m, "ParentClassGuid"), GuidOf("CVELRAKSwitchScanningBase")));
+  EXPECT_EQ(Real(*Create("CVELRAKMERL4862ScanningCapabilities").root, "MaxBusReleaseTime"), 0.0002);
+}
+
+TEST_F(CapabilitiesTest, EveryBaseCapabilitiesClassCreatesItsOwnModulesTopologiesOnly) {
+  ASSERT_EQ(BaseRows().size(), 59u);
+  std::map<std::string, std::string> creatorOf;
+  std::set<int> numbers;
+  for (const BaseRow& row : BaseRows()) {
+    SCOPED_TRACE(row.name);
+    const _tqvDictionaryClass& entry = Entry(row.name);
+    EXPECT_EQ(ddhost::ClassNameOf(entry.parent->classId), row.parent);
+    EXPECT_EQ(row.display, ModelOf(row.name, "BaseCapabilities") + " Base Capabilities");
+    EXPECT_STREQ(ddhost::MetaClassOf(entry.classId)->getDisplayText(), row.display);
+
+    ddhost::Creation created = Create(row.name);
+    const std::vector<CNeoPersist*> children = Children(created);
+    ASSERT_EQ(children.size(), row.topologies.size());
+    EXPECT_EQ(Int(*created.root, "TQVDeviceID"), row.device);
+    EXPECT_LT(Int(*created.root, "DefaultTopoFilePossibilityIndex"), int(children.size()));
+    EXPECT_EQ(Ints(*created.root, "TopoFilePossibilitiesArray").size(), children.size());
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      const std::string topology = ddhost::ClassNameOf(children[i]->getClassID());
+      EXPECT_EQ(topology, row.topologies[i].name);
+      EXPECT_EQ(Int(*children[i], "TQVTopologyID"), row.topologies[i].number);
+      EXPECT_EQ(Int(*children[i], "TQVDeviceID"), row.device) << topology;
+      EXPECT_EQ(Text(*children[i], "FullName").rfind(ModelOf(row.name, "BaseCapabilities") + " ", 0), 0u)
+          << topology << " belongs to another model";
+      EXPECT_TRUE(creatorOf.emplace(topology, row.name).second) << topology << " is created twice";
+      EXPECT_TRUE(numbers.insert(row.topologies[i].number).second)
+          << "topology number " << row.topologies[i].number;
+    }
+  }
+  EXPECT_EQ(creatorOf.size(), 155u);
+  // The other module topologies of the dictionary are module 43's two, which nothing creates.
+  std::vector<int> uncreated;
+  for (const _tqvDictionaryClass* entry : Lib().Entries()) {
+    const _tqvDictionaryClass* type = entry->parent;
+    if (type == nullptr || type->parent == nullptr ||
+        ddhost::ClassNameOf(type->parent->classId) != "CVELRAKTopoFilePossibility")
+      continue;
+    const std::string name = ddhost::ClassNameOf(entry->classId);
+    if (creatorOf.count(name) == 0) uncreated.push_back(Int(*Create(name).root, "TQVDeviceID"));
+  }
+  EXPECT_EQ(uncreated, (std::vector<int>{43, 43}));
+}
+
+TEST_F(CapabilitiesTest, ScanningClassesFollowTheNamingRulesAndReadNoTags) {
+  ASSERT_EQ(std::size(kScanningRows), 53u);
+  std::map<std::string, int> perParent;
+  for (const ScanningRow& row : kScanningRows) {
+    SCOPED_TRACE(row.name);
+    const _tqvDictionaryClass& entry = Entry(row.name);
+    EXPECT_EQ(ddhost::ClassNameOf(entry.parent->classId), row.parent);
+    EXPECT_EQ(row.display, ModelOf(row.name, "ScanningCapabilities") + " Scanning Capabilities");
+    EXPECT_STREQ(ddhost::MetaClassOf(entry.classId)->getDisplayText(), row.display);
+    ++perParent[row.parent];
+    // Count and tags only pass on: the object is the same whatever they are.
+    ddhost::Creation plain = Create(row.name);
+    ddhost::Creation tagged = Create(row.name, 0, 2, {0x68C0042B, 0xE2C0642A});
+    ddhost::Creation none = Create(row.name, 0, -1);
+    EXPECT_EQ(plain.database->objects().size(), 1u);
+    for (const CNeoMember* member : (*plain.root->getMemberList())->members()) {
+      const NeoValue expected = ddhost::ReadMember(*plain.root, member->getName());
+      for (const ddhost::Creation* other : {&tagged, &none}) {
+        const NeoValue value = ddhost::ReadMember(*other->root, member->getName());
+        EXPECT_TRUE(value.integer == expected.integer && value.real == expected.real &&
+                    value.bytes == expected.bytes)
+            << member->getName();
+      }
+    }
+  }
+  EXPECT_EQ(perParent["CVELRAKCA1And2ScanningCapabilities"], 46);
+  EXPECT_EQ(perParent["CVELRAKPXIA1ScanningCapabilities"], 5);
+  EXPECT_EQ(perParent["CVELRAKSwitchScanningBase"], 2);
+}
+
+TEST_F(CapabilitiesTest, AFailingDatabaseLeavesTheListAndTheLaterValuesUnwritten) {
+  const std::int64_t operations =
+      SweepFailures(Entry("CVELRAKPXI7317BaseCapabilities"), [](const FailedRun& run) {
+        const CNeoPersist& caps = *run.created.root;
+        const std::vector<std::int32_t> list = Ints(caps, "TopoFilePossibilitiesArray");
+        if (list.empty()) {
+          // Failed before the list was written: nothing after it either.
+          EXPECT_TRUE(Bytes(caps, "TopoSwitchDevice").empty()) << "operation " << run.failedOperation;
+          EXPECT_TRUE(Bytes(caps, "RelayNames").empty()) << "operation " << run.failedOperation;
+          EXPECT_NE(Int(caps, "TQVDeviceID"), 17);
+          EXPECT_FALSE(SameGuid(Guid(caps, "ClassGuid"), GuidOf("CVELRAKPXI7317BaseCapabilities")));
+        } else {
+          EXPECT_EQ(list.size(), 13u) << "the list is written whole or not at all";
+        }
+      });
+  EXPECT_GT(operations, 13 * 3) << "each topology is created, added and written";
+  // Without a failure the same class gives the whole graph.
+  EXPECT_EQ(Create("CVELRAKPXI7317BaseCapabilities").database->objects().size(), 14u);
+}
+
+}  // namespace
+}  // namespace velrak_test
