@@ -117,26 +117,52 @@ std::vector<ObjectShape> ShapeOf(const ddhost::Creation& created) {
   return shapes;
 }
 
-// A class's whole graph: the object and every child it makes, created and initialised.
-void GraphOf(benchmark::State& state, const char* className) {
+// The classes whose whole graphs a benchmark builds.
+std::vector<const _tqvDictionaryClass*> EntriesOf(const ddhost::Library& library,
+                                                  const std::vector<std::string>& classNames) {
+  std::vector<const _tqvDictionaryClass*> entries;
+  for (const std::string& name : classNames) entries.push_back(library.FindEntry(name));
+  return entries;
+}
+
+// Every switch module of the dictionary: the classes under the two module roots.
+std::vector<std::string> ModuleClasses(const ddhost::Library& library) {
+  std::vector<std::string> names;
+  for (const _tqvDictionaryClass* entry : library.Entries()) {
+    if (entry->parent == nullptr) continue;
+    const std::string parent = ddhost::ClassNameOf(entry->parent->classId);
+    if (parent == "CVELRAKPXISwitch" || parent == "CVELRAKMERLSwitch")
+      names.push_back(ddhost::ClassNameOf(entry->classId));
+  }
+  return names;
+}
+
+// Whole graphs: each object and every child it makes, created and initialised.
+void GraphsOf(benchmark::State& state, const std::vector<std::string>& classNames) {
   ddhost::Library library(LibraryPath());
-  const _tqvDictionaryClass* entry = library.FindEntry(className);
+  const std::vector<const _tqvDictionaryClass*> entries = EntriesOf(library, classNames);
   std::size_t objects = 0;
   for (auto _ : state) {
-    ddhost::Creation created = ddhost::CreateAndInitialize(*entry, 0, 0, nullptr);
-    objects = created.database->objects().size();
-    benchmark::DoNotOptimize(created.root);
+    objects = 0;
+    for (const _tqvDictionaryClass* entry : entries) {
+      ddhost::Creation created = ddhost::CreateAndInitialize(*entry, 0, 0, nullptr);
+      objects += created.database->objects().size();
+      benchmark::DoNotOptimize(created.root);
+    }
   }
   state.counters["objects"] = static_cast<double>(objects);
 }
 
 // Baseline: as many blocks of the same sizes, and the same value bytes copied into blocks of their
 // own, all freed again.
-void GraphBaselineOf(benchmark::State& state, const char* className) {
+void GraphsBaselineOf(benchmark::State& state, const std::vector<std::string>& classNames) {
   std::vector<ObjectShape> shapes;
   {
     ddhost::Library library(LibraryPath());
-    shapes = ShapeOf(ddhost::CreateAndInitialize(*library.FindEntry(className), 0, 0, nullptr));
+    for (const _tqvDictionaryClass* entry : EntriesOf(library, classNames)) {
+      std::vector<ObjectShape> graph = ShapeOf(ddhost::CreateAndInitialize(*entry, 0, 0, nullptr));
+      shapes.insert(shapes.end(), graph.begin(), graph.end());
+    }
   }
   for (auto _ : state) {
     std::vector<std::unique_ptr<char[]>> blocks;
@@ -152,12 +178,26 @@ void GraphBaselineOf(benchmark::State& state, const char* className) {
   state.counters["objects"] = static_cast<double>(shapes.size());
 }
 
-void BM_CapabilitiesGraph(benchmark::State& state) { GraphOf(state, "CVELRAKPXI7317BaseCapabilities"); }
+void BM_CapabilitiesGraph(benchmark::State& state) { GraphsOf(state, {"CVELRAKPXI7317BaseCapabilities"}); }
 BENCHMARK(BM_CapabilitiesGraph)->Name("BM_CapabilitiesGraph/PXI7317");
 void BM_CapabilitiesGraphBaseline(benchmark::State& state) {
-  GraphBaselineOf(state, "CVELRAKPXI7317BaseCapabilities");
+  GraphsBaselineOf(state, {"CVELRAKPXI7317BaseCapabilities"});
 }
 BENCHMARK(BM_CapabilitiesGraphBaseline)->Name("BM_CapabilitiesGraphBaseline/PXI7317");
+
+void BM_ModuleGraph(benchmark::State& state) { GraphsOf(state, {"CVELRAKPXI7317"}); }
+BENCHMARK(BM_ModuleGraph)->Name("BM_ModuleGraph/PXI7317");
+void BM_ModuleGraphBaseline(benchmark::State& state) { GraphsBaselineOf(state, {"CVELRAKPXI7317"}); }
+BENCHMARK(BM_ModuleGraphBaseline)->Name("BM_ModuleGraphBaseline/PXI7317");
+
+void BM_AllModuleGraphs(benchmark::State& state) {
+  GraphsOf(state, ModuleClasses(ddhost::Library(LibraryPath())));
+}
+BENCHMARK(BM_AllModuleGraphs)->Unit(benchmark::kMillisecond);
+void BM_AllModuleGraphsBaseline(benchmark::State& state) {
+  GraphsBaselineOf(state, ModuleClasses(ddhost::Library(LibraryPath())));
+}
+BENCHMARK(BM_AllModuleGraphsBaseline)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -17,12 +17,17 @@ extern const FamilyRegistrations kPxiBaseCapabilities;
 extern const FamilyRegistrations kMerlBaseCapabilities;
 extern const FamilyRegistrations kA1BaseCapabilities;
 extern const FamilyRegistrations kScanningCapabilities;
+extern const FamilyRegistrations kPxiModules;
+extern const FamilyRegistrations kMerlModules;
+extern const FamilyRegistrations kDigitalIOCapabilities;
+extern const FamilyRegistrations kDigitalOutputChannels;
 
 inline const FamilyRegistrations* const kFamilies[] = {
     &kBaseClassRegistrations,    &kTopologyTypeRegistrations, &kMerlModuleTopologies0To2,
     &kMerlModuleTopologies3To37, &kPxiModuleTopologies12To18, &kPxiModuleTopologies19To24,
     &kPxiModuleTopologies25To41, &kPxiModuleTopologies42To58, &kPxiBaseCapabilities,
-    &kMerlBaseCapabilities,      &kA1BaseCapabilities,        &kScanningCapabilities,
+    &kMerlBaseCapabilities,      &kA1BaseCapabilities,        &kScanningCapabilities,      &kPxiModules,
+    &kMerlModules,               &kDigitalIOCapabilities,     &kDigitalOutputChannels,
 };
 
 }  // namespace velrak

@@ -11,4 +11,4 @@ build/bin/ddhost info
 # broken pipe.
 classes=$(build/bin/ddhost classes)
 sed -n '1,20p' <<<"$classes"
-build/bin/ddhost create "${1:-CVELRAKPXI7317BaseCapabilities}"
+build/bin/ddhost create "${1:-CVELRAKPXI7317}"

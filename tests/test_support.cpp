@@ -118,6 +118,12 @@ GUID Guid(const CNeoPersist& object, const std::string& member) {
   return guid;
 }
 
+std::string Show(const CNeoPersist& object, const std::string& member) {
+  const CNeoMember* description = ddhost::FindMember(object, member);
+  if (description == nullptr) throw std::out_of_range("no member " + member);
+  return ddhost::ValueJson(*description, NeoReadMember(object, *description));
+}
+
 bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
 
 }  // namespace velrak_test

@@ -73,6 +73,8 @@ std::vector<std::string> Names(const CNeoPersist& object, const std::string& mem
 std::vector<std::int32_t> Ints(const CNeoPersist& object, const std::string& member);
 std::vector<double> Reals(const CNeoPersist& object, const std::string& member);
 GUID Guid(const CNeoPersist& object, const std::string& member);
+// A member's value as the host program prints it in JSON ("\"PXI-7317\"", "[1, 2]", "null", "7").
+std::string Show(const CNeoPersist& object, const std::string& member);
 bool SameGuid(const GUID& a, const GUID& b);
 
 }  // namespace velrak_test

@@ -70,6 +70,13 @@ std::optional<std::vector<std::string>> DecodeNameList(const std::vector<std::ui
 std::optional<std::vector<std::int32_t>> DecodeInt32List(const std::vector<std::uint8_t>& bytes);
 std::optional<std::vector<double>> DecodeDoubleList(const std::vector<std::uint8_t>& bytes);
 
+// A member's value as JSON, as the host program prints it: integers and doubles as numbers, a wide
+// string as a string (null for the empty value), lists as arrays, a reference as its target's id or
+// null; bytes that do not decode for their kind as {"undecodable": "<hex>"}.
+std::string ValueJson(const CNeoMember& member, const NeoValue& value);
+// A JSON string of the text.
+std::string Quote(std::string_view text);
+
 std::string GuidText(const GUID& guid);
 std::string GuidText(const std::vector<std::uint8_t>& sixteenBytes);
 std::string Hex32(std::uint32_t value);

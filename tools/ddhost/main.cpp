@@ -26,6 +26,8 @@ namespace {
 
 using ddhost::GuidText;
 using ddhost::Hex32;
+using ddhost::Quote;
+using ddhost::ValueJson;
 
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -110,98 +112,6 @@ Options ParseArguments(int argc, char** argv) {
 }
 
 // --- JSON --------------------------------------------------------------------------------------
-
-std::string Quote(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", c);
-          out += escape;
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
-  }
-  return out + "\"";
-}
-
-std::string Number(double value) {
-  if (!std::isfinite(value)) return Quote(std::to_string(value));
-  char text[32];
-  auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  (void)error;
-  return std::string(text, end);
-}
-
-std::string Undecodable(const std::vector<std::uint8_t>& bytes) {
-  std::string hex;
-  char pair[3];
-  for (std::uint8_t b : bytes) {
-    std::snprintf(pair, sizeof pair, "%02x", b);
-    hex += pair;
-  }
-  return "{\"undecodable\": " + Quote(hex) + "}";
-}
-
-template <class T, class F>
-std::string Array(const std::vector<T>& values, F each) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < values.size(); ++i) out += (i ? ", " : "") + each(values[i]);
-  return out + "]";
-}
-
-std::string ValueJson(const CNeoMember& member, const NeoValue& value) {
-  switch (value.kind) {
-    case NeoValue::Kind::kInt32:
-      return std::to_string(value.integer);
-    case NeoValue::Kind::kDouble:
-      return Number(value.real);
-    case NeoValue::Kind::kGuid:
-      return Quote(GuidText(value.bytes));
-    case NeoValue::Kind::kReference:
-      return value.integer == 0 ? "null" : std::to_string(value.integer);
-    case NeoValue::Kind::kBytes:
-      break;
-  }
-  if (member.getDataType() == neo_type::kWideString) {
-    if (value.bytes.empty()) return "null";
-    auto text = ddhost::DecodeWideString(value.bytes);
-    return text ? Quote(*text) : Undecodable(value.bytes);
-  }
-  switch (member.getTag() & neo_list::kKindMask) {
-    case neo_list::kNames: {
-      auto names = ddhost::DecodeNameList(value.bytes);
-      return names ? Array(*names, Quote) : Undecodable(value.bytes);
-    }
-    case neo_list::kObjectIds:
-    case neo_list::kIntegers: {
-      auto values = ddhost::DecodeInt32List(value.bytes);
-      return values ? Array(*values, [](std::int32_t v) { return std::to_string(v); })
-                    : Undecodable(value.bytes);
-    }
-    case neo_list::kDoubles: {
-      auto values = ddhost::DecodeDoubleList(value.bytes);
-      return values ? Array(*values, Number) : Undecodable(value.bytes);
-    }
-    default:
-      return Undecodable(value.bytes);
-  }
-}
 
 std::string TypeName(std::uint16_t dataType, std::uint32_t tag) {
   switch (dataType) {
