@@ -76,3 +76,16 @@ class CatalogueClass : public PersistentClass<Self, Parent, Index> {
 };
 
 }  // namespace velrak
+
+// Declares a catalogue class by its row: its display name, its row (a constant of its family's row
+// type) and its family's template, the last arguments, which may hold commas. A class that other
+// classes of the catalogue derive from is declared with VELRAK_CATALOGUE_PARENT_CLASS.
+#define VELRAK_CATALOGUE_CLASS_WITH(Class, Final, Display, Row, ...) \
+  struct Class Final : __VA_ARGS__ {                                 \
+    static constexpr const char* kDisplayName = Display;             \
+    static constexpr const auto& kRow = Row;                         \
+  };
+#define VELRAK_CATALOGUE_CLASS(Class, Display, Row, ...) \
+  VELRAK_CATALOGUE_CLASS_WITH(Class, final, Display, Row, __VA_ARGS__)
+#define VELRAK_CATALOGUE_PARENT_CLASS(Class, Display, Row, ...) \
+  VELRAK_CATALOGUE_CLASS_WITH(Class, , Display, Row, __VA_ARGS__)

@@ -125,14 +125,18 @@ std::vector<const _tqvDictionaryClass*> EntriesOf(const ddhost::Library& library
   return entries;
 }
 
-// Every switch module of the dictionary: the classes under the two module roots.
-std::vector<std::string> ModuleClasses(const ddhost::Library& library) {
+// Every device of the dictionary whose graph the library builds: the 59 switch modules, under the
+// two module roots, and the three communicator devices.
+std::vector<std::string> DeviceClasses(const ddhost::Library& library) {
   std::vector<std::string> names;
   for (const _tqvDictionaryClass* entry : library.Entries()) {
     if (entry->parent == nullptr) continue;
+    const std::string name = ddhost::ClassNameOf(entry->classId);
     const std::string parent = ddhost::ClassNameOf(entry->parent->classId);
-    if (parent == "CVELRAKPXISwitch" || parent == "CVELRAKMERLSwitch")
-      names.push_back(ddhost::ClassNameOf(entry->classId));
+    const bool module = parent == "CVELRAKPXISwitch" || parent == "CVELRAKMERLSwitch";
+    const bool communicator = (parent == "CZORVINHWDBMeasurementDevice" && name != "CVELRAKPXISwitch") ||
+                              parent == "CVELRAKPXI9264";
+    if (module || communicator) names.push_back(name);
   }
   return names;
 }
@@ -190,14 +194,16 @@ BENCHMARK(BM_ModuleGraph)->Name("BM_ModuleGraph/PXI7317");
 void BM_ModuleGraphBaseline(benchmark::State& state) { GraphsBaselineOf(state, {"CVELRAKPXI7317"}); }
 BENCHMARK(BM_ModuleGraphBaseline)->Name("BM_ModuleGraphBaseline/PXI7317");
 
-void BM_AllModuleGraphs(benchmark::State& state) {
-  GraphsOf(state, ModuleClasses(ddhost::Library(LibraryPath())));
+void BM_AllDeviceGraphs(benchmark::State& state) {
+  const std::vector<std::string> devices = DeviceClasses(ddhost::Library(LibraryPath()));
+  GraphsOf(state, devices);
+  state.counters["devices"] = static_cast<double>(devices.size());
 }
-BENCHMARK(BM_AllModuleGraphs)->Unit(benchmark::kMillisecond);
-void BM_AllModuleGraphsBaseline(benchmark::State& state) {
-  GraphsBaselineOf(state, ModuleClasses(ddhost::Library(LibraryPath())));
+BENCHMARK(BM_AllDeviceGraphs)->Unit(benchmark::kMillisecond);
+void BM_AllDeviceGraphsBaseline(benchmark::State& state) {
+  GraphsBaselineOf(state, DeviceClasses(ddhost::Library(LibraryPath())));
 }
-BENCHMARK(BM_AllModuleGraphsBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllDeviceGraphsBaseline)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -12,11 +12,9 @@ namespace scanning_rows {
 #undef SCANNING_CAPABILITIES
 }  // namespace scanning_rows
 
-#define SCANNING_CAPABILITIES(Class, Parent, Display, Own)                      \
-  struct Class final : ScanningCapabilities<Class, Parent, ClassIndex::Class> { \
-    static constexpr const char* kDisplayName = Display;                        \
-    static constexpr const ScanningRow& kRow = scanning_rows::Class;            \
-  };
+#define SCANNING_CAPABILITIES(Class, Parent, Display, Own)     \
+  VELRAK_CATALOGUE_CLASS(Class, Display, scanning_rows::Class, \
+                         ScanningCapabilities<Class, Parent, ClassIndex::Class>)
 #include "capabilities/scanning_capabilities.def"
 #undef SCANNING_CAPABILITIES
 

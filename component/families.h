@@ -21,13 +21,16 @@ extern const FamilyRegistrations kPxiModules;
 extern const FamilyRegistrations kMerlModules;
 extern const FamilyRegistrations kDigitalIOCapabilities;
 extern const FamilyRegistrations kDigitalOutputChannels;
+extern const FamilyRegistrations kCommunicatorDevices;
+extern const FamilyRegistrations kCommunicatorRecords;
 
 inline const FamilyRegistrations* const kFamilies[] = {
     &kBaseClassRegistrations,    &kTopologyTypeRegistrations, &kMerlModuleTopologies0To2,
     &kMerlModuleTopologies3To37, &kPxiModuleTopologies12To18, &kPxiModuleTopologies19To24,
     &kPxiModuleTopologies25To41, &kPxiModuleTopologies42To58, &kPxiBaseCapabilities,
     &kMerlBaseCapabilities,      &kA1BaseCapabilities,        &kScanningCapabilities,      &kPxiModules,
-    &kMerlModules,               &kDigitalIOCapabilities,     &kDigitalOutputChannels,
+    &kMerlModules,               &kDigitalIOCapabilities,     &kDigitalOutputChannels,     &kCommunicatorDevices,
+    &kCommunicatorRecords,
 };
 
 }  // namespace velrak

@@ -24,20 +24,24 @@ namespace module_layouts {
 #undef VELRAK_MODULE_LAYOUT
 }  // namespace module_layouts
 
-#define DIO_CAPABILITIES(Class, Display, Module)                                                    \
-  struct Class final : DigitalIOCapabilities<Class, ClassIndex::Class> {                            \
-    static constexpr const char* kDisplayName = Display;                                            \
-    static_assert(!module_layouts::Module##_parts::kDigital.lines.empty(), "the module has ports"); \
-    static constexpr DigitalIOCapabilitiesRow kRow{module_layouts::Module##_parts::kDigital.lines}; \
-  };
+namespace digital_rows {
+#define DIO_CAPABILITIES(Class, Display, Module)                                                        \
+  static_assert(!module_layouts::Module##_parts::kDigital.lines.empty(), #Module " has digital lines"); \
+  inline constexpr DigitalIOCapabilitiesRow Class{module_layouts::Module##_parts::kDigital.lines};
+#include "modules/digital_io_capabilities.def"
+#undef DIO_CAPABILITIES
+// Every digital output channel class writes the same values.
+inline constexpr DigitalOutputChannelRow kChannel{};
+}  // namespace digital_rows
+
+#define DIO_CAPABILITIES(Class, Display, Module) \
+  VELRAK_CATALOGUE_CLASS(Class, Display, digital_rows::Class, DigitalIOCapabilities<Class, ClassIndex::Class>)
 #include "modules/digital_io_capabilities.def"
 #undef DIO_CAPABILITIES
 
-#define DO_PHYSICAL_CHANNEL(Class, Display)                             \
-  struct Class final : DigitalOutputChannel<Class, ClassIndex::Class> { \
-    static constexpr const char* kDisplayName = Display;                \
-    static constexpr DigitalOutputChannelRow kRow{};                    \
-  };
+#define DO_PHYSICAL_CHANNEL(Class, Display)                      \
+  VELRAK_CATALOGUE_CLASS(Class, Display, digital_rows::kChannel, \
+                         DigitalOutputChannel<Class, ClassIndex::Class>)
 #include "modules/digital_output_channels.def"
 #undef DO_PHYSICAL_CHANNEL
 

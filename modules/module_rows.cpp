@@ -1,5 +1,8 @@
 #include "modules/module_rows.h"
 
+#include <climits>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,8 +17,18 @@ ChildClass HostChild() {
   return {Host::kClassID, &Host::InitializeInstance};
 }
 
-ChildClass BusOf(ModuleBus bus) {
-  return bus == ModuleBus::kPXI ? HostChild<CZORVINHWDBPXIBus>() : HostChild<CZORVINHWDBMERLBus>();
+ChildClass BusOf(BusClass bus) {
+  switch (bus) {
+    case BusClass::kPXI:
+      return HostChild<CZORVINHWDBPXIBus>();
+    case BusClass::kMERL:
+      return HostChild<CZORVINHWDBMERLBus>();
+    case BusClass::kPCI:
+      return HostChild<CZORVINHWDBPCIBus>();
+    case BusClass::kUSB:
+      break;
+  }
+  return HostChild<CZORVINHWDBUSBBus>();
 }
 
 // The driver's kernel file, which every module writes into its driver-capabilities child.
@@ -55,6 +68,42 @@ void WriteDigitalOutputChannels(const SwitchModuleRow& row, const InitializeArgu
   channels.Store(module.PhysicalChannels);
 }
 
+// The bus group: the bus made, given the device's values where it has any, linked through
+// BusObject and released at once.
+template <class Override>
+void WriteBusGroup(const InitializeArguments& call, BusClass bus, CZORVINHWDBConfiguredProduct& product,
+                   Override override) {
+  if (SkipsGroup(call.count, call.tags, kBusObjectTag)) return;
+  const auto child = CreateChild(*call.object, BusOf(bus), call.flag);
+  override(*child->getObject());
+  AssignReference(product.BusObject, child->getObject());
+}
+
+// The capability group: the children in their order, the driver capabilities given the driver's
+// file name before their id is read, then Capabilities.
+void WriteCapabilityGroup(const InitializeArguments& call, std::span<const CapabilityChild> children,
+                          CZORVINHWDBConfiguredProduct& product) {
+  if (SkipsGroup(call.count, call.tags, kCapabilitiesTag)) return;
+  ChildGroup capabilities(*call.object, call.flag, children.size());
+  for (const CapabilityChild& child : children) {
+    switch (child.host) {
+      case CapabilityChild::Host::kNone:
+        capabilities.Add(ChildOf(child.index));
+        break;
+      case CapabilityChild::Host::kDriverCapabilities: {
+        auto& driver = static_cast<CZORVINHWDBWDMCapabilities&>(
+            capabilities.Add(HostChild<CZORVINHWDBWDMCapabilities>()));
+        WriteWideString(driver.DriverFileName, kDriverFileName);
+        break;
+      }
+      case CapabilityChild::Host::kMERLInternalCapabilities:
+        capabilities.Add(HostChild<CZORVINMERLInternalCapabilities>());
+        break;
+    }
+  }
+  capabilities.Store(product.Capabilities);
+}
+
 }  // namespace
 
 void WriteSwitchModuleRow(const SwitchModuleRow& row, const InitializeArguments& call) {
@@ -62,23 +111,8 @@ void WriteSwitchModuleRow(const SwitchModuleRow& row, const InitializeArguments&
   // Before any test, so that it stands whatever the count.
   module.ProductID = row.productID;
 
-  if (!SkipsGroup(call.count, call.tags, kBusObjectTag)) {
-    const auto bus = CreateChild(*call.object, BusOf(row.bus), call.flag);
-    AssignReference(module.BusObject, bus->getObject());
-  }
-  if (!SkipsGroup(call.count, call.tags, kCapabilitiesTag)) {
-    ChildGroup capabilities(*call.object, call.flag, row.capabilities.size());
-    for (const CapabilityChild& child : row.capabilities) {
-      if (child.driverCapabilities) {
-        auto& driver = static_cast<CZORVINHWDBWDMCapabilities&>(
-            capabilities.Add(HostChild<CZORVINHWDBWDMCapabilities>()));
-        WriteWideString(driver.DriverFileName, kDriverFileName);
-      } else {
-        capabilities.Add(ChildOf(child.index));
-      }
-    }
-    capabilities.Store(module.Capabilities);
-  }
+  WriteBusGroup(call, row.bus, module, [](CNeoPersist&) {});
+  WriteCapabilityGroup(call, row.capabilities, module);
 
   WriteWideString(module.ProductName, row.productName);
   WriteWideString(module.DriverClassName, row.driverClassName);
@@ -138,6 +172,105 @@ void WriteDigitalOutputChannelRow(const DigitalOutputChannelRow&, const Initiali
   WriteIntegerList(channel.DigitalChannelListB, kListB);
   WriteWideString(channel.DeviceExpertClassName, "nKARVU100::tDigDeviceExpertImpl");
   channel.DigitalChannelFlag = 1;
+}
+
+namespace {
+
+// What a communicator device writes into its bus: the PXI and PCI buses get their flag cleared, the
+// USB bus its twelve settings, in order.
+constexpr std::int32_t kUSBSetting2[] = {16, 8,  16, 8, 16, 8,  16, 8,  16, 8,  16, 8,  16, 8,  16, 8, 16,
+                                         8,  16, 8,  0, 8,  16, 8,  16, 0,  16, 0,  16, 0,  16, 0,  8};
+constexpr std::int32_t kUSBSetting4[] = {2048};
+constexpr std::int32_t kUSBSetting5[] = {0};
+constexpr std::int32_t kUSBSetting6[] = {28};
+constexpr std::int32_t kUSBSetting7[] = {4, 4096, 1};
+constexpr std::int32_t kUSBSetting8[] = {4, 8192, 1};
+constexpr std::int32_t kUSBSetting9[] = {0};
+constexpr std::int32_t kUSBSetting10[] = {4, 10, 6, 12, 8};
+
+void WriteCommunicatorBus(CNeoPersist& child, BusClass bus) {
+  if (bus != BusClass::kUSB) {
+    static_cast<CZORVINHWDBBus&>(child).BusFlag = 0;
+    return;
+  }
+  auto& usb = static_cast<CZORVINHWDBUSBBus&>(child);
+  usb.USBBusSetting1 = 32;
+  WriteIntegerList(usb.USBBusSetting2, kUSBSetting2);
+  usb.USBBusSetting3 = 1;
+  WriteIntegerList(usb.USBBusSetting4, kUSBSetting4);
+  WriteIntegerList(usb.USBBusSetting5, kUSBSetting5);
+  WriteIntegerList(usb.USBBusSetting6, kUSBSetting6);
+  WriteIntegerList(usb.USBBusSetting7, kUSBSetting7);
+  WriteIntegerList(usb.USBBusSetting8, kUSBSetting8);
+  WriteIntegerList(usb.USBBusSetting9, kUSBSetting9);
+  WriteIntegerList(usb.USBBusSetting10, kUSBSetting10);
+  usb.USBBusSetting11 = 255;
+  usb.USBBusSetting12 = 1;
+}
+
+}  // namespace
+
+void WriteCommunicatorDeviceRow(const CommunicatorDeviceRow& row, const InitializeArguments& call) {
+  auto& device = *static_cast<CZORVINHWDBMeasurementDevice*>(call.object);
+  device.ProductID = row.productID;
+  WriteBusGroup(call, row.bus, device, [&](CNeoPersist& bus) { WriteCommunicatorBus(bus, row.bus); });
+  WriteCapabilityGroup(call, row.capabilities, device);
+  WriteWideString(device.ProductName, row.productName);
+  WriteWideString(device.DriverClassName, row.driverClassName);
+  WriteWideString(device.DriverInitializerClassName, row.driverInitializerClassName);
+  WriteWideString(device.DriverClientClassName, row.driverClientClassName);
+  device.MeasurementDeviceFlag = 1;
+}
+
+std::int32_t InitializePciDevice(const PciDeviceRow& row, const RowClass& rowClass,
+                                 const InitializeArguments& call) {
+  // The PXI device's steps without its bus: the bus's tag is added to the caller's tags. A count of
+  // -1 skips every group anyway; no count, a negative one or no tags at all is no tags, so the
+  // bus's tag stands alone.
+  if (call.count == -1) {
+    rowClass.parentInitialize(call.object, call.flag, call.count, call.tags);
+  } else if (call.count <= 0 || call.tags == nullptr) {
+    const std::uint32_t busTag[] = {kBusObjectTag};
+    rowClass.parentInitialize(call.object, call.flag, 1, busTag);
+  } else {
+    if (call.count == INT32_MAX) throw std::length_error("too many tags to add the bus's tag to");
+    std::vector<std::uint32_t> tags(call.tags, call.tags + call.count);
+    tags.push_back(kBusObjectTag);
+    rowClass.parentInitialize(call.object, call.flag, call.count + 1, tags.data());
+  }
+  auto& device = *static_cast<CZORVINHWDBMeasurementDevice*>(call.object);
+  device.ProductID = row.productID;
+  WriteBusGroup(call, BusClass::kPCI, device,
+                [](CNeoPersist& bus) { WriteCommunicatorBus(bus, BusClass::kPCI); });
+  WriteWideString(device.ProductName, row.productName);
+  WriteClassGuidPair(call.object, *rowClass.classGuid, *rowClass.parentClassGuid);
+  return 0;
+}
+
+void WriteMERLCapabilitiesRow(const MERLCapabilitiesRow& row, const InitializeArguments& call) {
+  auto& record = *static_cast<CZORVINMERLCapabilities*>(call.object);
+  // Before the tests, so that it stands whatever the count.
+  record.MERLCapabilityFlag = 1;
+  for (auto [tag, member] : {std::pair{kCommunicationCapabilitiesATag, &record.CommunicationCapabilitiesA},
+                             std::pair{kCommunicationCapabilitiesBTag, &record.CommunicationCapabilitiesB}}) {
+    if (SkipsGroup(call.count, call.tags, tag)) continue;
+    const auto child =
+        CreateChild(*call.object, HostChild<CZORVINMERLCommunicationCapabilities>(), call.flag);
+    auto& communication = static_cast<CZORVINMERLCommunicationCapabilities&>(*child->getObject());
+    std::int32_t* const settings[] = {
+        &communication.CommunicationSetting1,  &communication.CommunicationSetting2,
+        &communication.CommunicationSetting3,  &communication.CommunicationSetting5,
+        &communication.CommunicationSetting6,  &communication.CommunicationSetting7,
+        &communication.CommunicationSetting8,  &communication.CommunicationSetting9,
+        &communication.CommunicationSetting10,
+    };
+    for (std::size_t i = 0; i < row.settings.size(); ++i) *settings[i] = row.settings[i];
+    AssignReference(*member, child->getObject());
+  }
+}
+
+void WriteTEDSCapabilitiesRow(const TEDSCapabilitiesRow&, const InitializeArguments& call) {
+  static_cast<CZORVINTEDSCapabilities*>(call.object)->TEDSCapabilityFlag = 1;
 }
 
 }  // namespace velrak

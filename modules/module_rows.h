@@ -20,6 +20,10 @@ inline constexpr std::uint32_t kPhysicalChannelsTag = 0xE2C0C033;
 inline constexpr std::uint32_t kTriggeringCapabilitiesATag = 0x20C00018;
 inline constexpr std::uint32_t kTriggeringCapabilitiesBTag = 0x20C00019;
 inline constexpr std::uint32_t kSubdeviceCapabilitiesTag = 0xE2C0C01E;
+// In the MERL capability records the tag 0x20C00019 names the first communication child, not a
+// triggering child: each class tests its own tags.
+inline constexpr std::uint32_t kCommunicationCapabilitiesATag = 0x20C00019;
+inline constexpr std::uint32_t kCommunicationCapabilitiesBTag = 0x20C0001A;
 
 // The class of this library whose name is `prefix` followed by `suffix`; no such class does not
 // compile.
@@ -33,12 +37,19 @@ consteval ClassIndex IndexOfClass(std::string_view prefix, std::string_view suff
   throw "no class of that name";
 }
 
-// A capability child of a module: a class of this library, or the host's driver-capabilities
-// record, which is always last and gets the driver's file name.
+// A capability child of a module or communicator device: a class of this library, or one of the
+// two host records: the driver capabilities, which always come last and get the driver's file
+// name, and the MERL internal capabilities.
 struct CapabilityChild {
-  bool driverCapabilities;
-  ClassIndex index;
+  enum class Host { kNone, kDriverCapabilities, kMERLInternalCapabilities };
+  constexpr CapabilityChild() = default;
+  constexpr CapabilityChild(ClassIndex library) : index(library) {}
+  constexpr explicit CapabilityChild(Host record) : host(record) {}
+  Host host = Host::kNone;
+  ClassIndex index{};
 };
+inline constexpr CapabilityChild DriverCapabilities{CapabilityChild::Host::kDriverCapabilities};
+inline constexpr CapabilityChild MERLInternalCapabilities{CapabilityChild::Host::kMERLInternalCapabilities};
 
 // The codes by which the catalogue lists a module's capability children.
 enum class PxiChild { B, S, D, G, F, O, W };
@@ -50,24 +61,25 @@ consteval std::array<CapabilityChild, N> CapabilityChildren(std::string_view mod
   for (std::size_t i = 0; i < N; ++i) {
     const Code code = codes[i];
     if (code == Code::B) {
-      children[i] = {false, IndexOfClass(module, "BaseCapabilities")};
+      children[i] = IndexOfClass(module, "BaseCapabilities");
     } else if (code == Code::S) {
-      children[i] = {false, IndexOfClass(module, "ScanningCapabilities")};
+      children[i] = IndexOfClass(module, "ScanningCapabilities");
     } else if (code == Code::D) {
-      children[i] = {false, IndexOfClass(module, "DIOCapabilities")};
+      children[i] = IndexOfClass(module, "DIOCapabilities");
     } else if (code == Code::W) {
-      children[i] = {true, ClassIndex{}};
+      children[i] = DriverCapabilities;
     } else if constexpr (std::is_same_v<Code, PxiChild>) {
-      children[i] = {false, code == PxiChild::G   ? ClassIndex::CVELRAKSupportsPXIGAVOCapabilities
-                            : code == PxiChild::F ? ClassIndex::CVELRAKSupportsDigitalFiltering
-                                                  : ClassIndex::CVELRAKSwitchHWDBOfflineDeviceCapabilities};
+      children[i] = code == PxiChild::G   ? ClassIndex::CVELRAKSupportsPXIGAVOCapabilities
+                    : code == PxiChild::F ? ClassIndex::CVELRAKSupportsDigitalFiltering
+                                          : ClassIndex::CVELRAKSwitchHWDBOfflineDeviceCapabilities;
     } else {
-      children[i] = {false, code == MerlChild::A
-                                ? ClassIndex::CVELRAKAutoConnectAB
-                                : ClassIndex::CVELRAKMERLSwitchHWDBOfflineDeviceCapabilities};
+      children[i] = code == MerlChild::A ? ClassIndex::CVELRAKAutoConnectAB
+                                         : ClassIndex::CVELRAKMERLSwitchHWDBOfflineDeviceCapabilities;
     }
   }
-  if (N == 0 || !children[N - 1].driverCapabilities) throw "the driver capabilities come last";
+  if (N == 0 || children[N - 1].host != CapabilityChild::Host::kDriverCapabilities) {
+    throw "the driver capabilities come last";
+  }
   return children;
 }
 
@@ -113,10 +125,11 @@ constexpr std::uint32_t Flags(F... flags) {
   return (flags | ...);
 }
 
-enum class ModuleBus { kPXI, kMERL };
+// The bus object a module or communicator device makes.
+enum class BusClass { kPXI, kMERL, kPCI, kUSB };
 
 struct SwitchModuleRow {
-  ModuleBus bus;
+  BusClass bus;
   std::int32_t productID;
   std::span<const CapabilityChild> capabilities;
   const char* productName;
@@ -155,5 +168,63 @@ void WriteDigitalOutputChannelRow(const DigitalOutputChannelRow& row, const Init
 template <class Self, ClassIndex Index>
 using DigitalOutputChannel = CatalogueClass<Self, CZORVINBQNDigitalChannel, Index, DigitalOutputChannelRow,
                                             &WriteDigitalOutputChannelRow>;
+
+// Communicator devices. The PXI and USB devices build their graphs from their rows; the PCI device
+// is the PXI device on another bus.
+struct CommunicatorDeviceRow {
+  BusClass bus;
+  std::int32_t productID;
+  std::span<const CapabilityChild> capabilities;
+  const char* productName;
+  const char* driverClassName;
+  const char* driverInitializerClassName;
+  const char* driverClientClassName;
+};
+void WriteCommunicatorDeviceRow(const CommunicatorDeviceRow& row, const InitializeArguments& call);
+
+template <class Self, class Parent, ClassIndex Index>
+using CommunicatorDevice =
+    CatalogueClass<Self, Parent, Index, CommunicatorDeviceRow, &WriteCommunicatorDeviceRow>;
+
+struct PciDeviceRow {
+  std::int32_t productID;
+  const char* productName;
+};
+// The PCI device's InitializeInstance: the PXI device's without its bus, then its own values.
+std::int32_t InitializePciDevice(const PciDeviceRow& row, const RowClass& rowClass,
+                                 const InitializeArguments& call);
+
+template <class Self, class PxiDevice, ClassIndex Index>
+class PciDevice : public PersistentClass<Self, PxiDevice, Index> {
+ public:
+  static std::int32_t InitializeInstance(CNeoPersist* object, std::int32_t flag, std::int32_t count,
+                                         const std::uint32_t* tags) {
+    static constexpr RowClass kClass{&PxiDevice::InitializeInstance, &Self::ID, &PxiDevice::ID};
+    return InitializePciDevice(Self::kRow, kClass, {object, flag, count, tags});
+  }
+};
+
+// A MERL capability record: the values it writes into both of its communication children, for
+// the settings 1, 2, 3 and 5 to 10 (setting 4 is never written).
+struct MERLCapabilitiesRow {
+  std::array<std::int32_t, 9> settings;
+};
+template <class... Values>
+constexpr MERLCapabilitiesRow Settings(Values... values) {
+  static_assert(sizeof...(Values) == 9, "settings 1, 2, 3 and 5 to 10");
+  return {{values...}};
+}
+void WriteMERLCapabilitiesRow(const MERLCapabilitiesRow& row, const InitializeArguments& call);
+
+template <class Self, ClassIndex Index>
+using MERLCapabilitiesRecord =
+    CatalogueClass<Self, CZORVINMERLCapabilities, Index, MERLCapabilitiesRow, &WriteMERLCapabilitiesRow>;
+
+struct TEDSCapabilitiesRow {};
+void WriteTEDSCapabilitiesRow(const TEDSCapabilitiesRow& row, const InitializeArguments& call);
+
+template <class Self, ClassIndex Index>
+using TEDSCapabilitiesRecord =
+    CatalogueClass<Self, CZORVINTEDSCapabilities, Index, TEDSCapabilitiesRow, &WriteTEDSCapabilitiesRow>;
 
 }  // namespace velrak

@@ -44,14 +44,14 @@ inline constexpr const char* A = "nKARVO100::tPXIA1Driver";
 
 #define PXI_MODULE(Class, Display, ProductID, Children, Driver, AccessoryColumn, Panels, Properties, \
                    DigitalColumn)                                                                    \
-  VELRAK_MODULE_ROW(Class, ModuleBus::kPXI, Display, ProductID, PxiChild, Children, Driver, NW,      \
+  VELRAK_MODULE_ROW(Class, BusClass::kPXI, Display, ProductID, PxiChild, Children, Driver, NW,       \
                     AccessoryColumn, Panels, Properties, DigitalColumn, NW, NoFlags)
 #include "modules/pxi_modules.def"
 #undef PXI_MODULE
 
 #define MERL_MODULE(Class, Display, ProductID, TypeCode, ModuleFlags, Properties, Children, Driver, Client, \
                     AccessoryColumn, Panels, DigitalColumn)                                                 \
-  VELRAK_MODULE_ROW(Class, ModuleBus::kMERL, Display, ProductID, MerlChild, Children, Driver, Client,       \
+  VELRAK_MODULE_ROW(Class, BusClass::kMERL, Display, ProductID, MerlChild, Children, Driver, Client,        \
                     AccessoryColumn, Panels, Properties, DigitalColumn, TypeCode, ModuleFlags)
 #include "modules/merl_modules.def"
 #undef MERL_MODULE
@@ -62,16 +62,12 @@ inline constexpr const char* A = "nKARVO100::tPXIA1Driver";
 }  // namespace switch_module_rows
 
 // A module's display name is its product name.
-#define PXI_MODULE(Class, Display, ...)                                           \
-  struct Class final : SwitchModule<Class, CVELRAKPXISwitch, ClassIndex::Class> { \
-    static constexpr const char* kDisplayName = Display;                          \
-    static constexpr const SwitchModuleRow& kRow = switch_module_rows::Class;     \
-  };
-#define MERL_MODULE(Class, Display, ...)                                           \
-  struct Class final : SwitchModule<Class, CVELRAKMERLSwitch, ClassIndex::Class> { \
-    static constexpr const char* kDisplayName = Display;                           \
-    static constexpr const SwitchModuleRow& kRow = switch_module_rows::Class;      \
-  };
+#define PXI_MODULE(Class, Display, ...)                             \
+  VELRAK_CATALOGUE_CLASS(Class, Display, switch_module_rows::Class, \
+                         SwitchModule<Class, CVELRAKPXISwitch, ClassIndex::Class>)
+#define MERL_MODULE(Class, Display, ...)                            \
+  VELRAK_CATALOGUE_CLASS(Class, Display, switch_module_rows::Class, \
+                         SwitchModule<Class, CVELRAKMERLSwitch, ClassIndex::Class>)
 #include "modules/merl_modules.def"
 #include "modules/pxi_modules.def"
 #undef MERL_MODULE

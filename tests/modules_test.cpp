@@ -6,7 +6,6 @@
 #include <set>
 
 #include "tests/test_support.h"
-#include "zorvindd.h"
 
 namespace velrak_test {
 namespace {
@@ -101,43 +100,11 @@ std::string ChildClass(const ModuleRow& row, char code) {
   return "?";
 }
 
-// One object of a graph: its class and the values it must hold, as the host program prints them.
-struct Expected {
-  const char* className;
-  std::vector<std::pair<const char*, std::string>> values;
-};
+using Expected = ExpectedObject;
 
 class ModulesTest : public LibraryTest {
  protected:
-  static void ExpectGraph(const ddhost::Creation& created, const std::vector<Expected>& expected) {
-    const auto& objects = created.database->objects();
-    ASSERT_EQ(objects.size(), expected.size());
-    std::set<std::string> guids;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-      const CNeoPersist& object = *objects[i];
-      SCOPED_TRACE("object " + std::to_string(i + 1) + " " + expected[i].className);
-      EXPECT_EQ(ddhost::ClassNameOf(object.getClassID()), expected[i].className);
-      for (const auto& [member, value] : expected[i].values) EXPECT_EQ(Show(object, member), value) << member;
-      EXPECT_EQ(object.getRefCount(), 0) << "no reference is left held";
-      if (i > 0) guids.insert(ddhost::GuidText(Guid(object, "ObjectGuid")));
-      EXPECT_TRUE(SameGuid(Guid(object, "ClassGuid"), GuidOf(expected[i].className)));
-    }
-    EXPECT_EQ(guids.size(), expected.size() - 1) << "every child has a GUID of its own";
-  }
-  // The class GUID of a class of this library or of the host's that the graphs hold.
-  static const GUID& GuidOf(const std::string& className) {
-    static const std::map<std::string, const GUID*> host = {
-        {"CZORVINHWDBPXIBus", &CZORVINHWDBPXIBus::ID},
-        {"CZORVINHWDBMERLBus", &CZORVINHWDBMERLBus::ID},
-        {"CZORVINHWDBWDMCapabilities", &CZORVINHWDBWDMCapabilities::ID},
-        {"CZORVINHWDBTriggeringCapabilities", &CZORVINHWDBTriggeringCapabilities::ID},
-        {"CZORVINBQNDigitalSubdeviceCapabilities", &CZORVINBQNDigitalSubdeviceCapabilities::ID},
-        {"CZORVINHWDBDIOCapabilities", &CZORVINHWDBDIOCapabilities::ID},
-        {"CZORVINBQNDigitalChannel", &CZORVINBQNDigitalChannel::ID},
-    };
-    const auto it = host.find(className);
-    return it != host.end() ? *it->second : *Entry(className).classGuid;
-  }
+  static const GUID& GuidOf(const std::string& className) { return ClassGuidOf(className); }
 };
 
 const char* const kPanelTemplates = R"(["deviceResourceView.pgt", "Meta Routes for KEV.pgt"])";

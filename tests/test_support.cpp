@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <set>
+
+#include "zorvindd.h"
 
 namespace velrak_test {
 
@@ -18,6 +22,44 @@ const _tqvDictionaryClass& LibraryTest::Entry(const std::string& className) {
   const _tqvDictionaryClass* entry = Lib().FindEntry(className);
   if (entry == nullptr) throw std::runtime_error("no class " + className + " in the dictionary");
   return *entry;
+}
+
+const GUID& LibraryTest::ClassGuidOf(const std::string& className) {
+  static const std::map<std::string, const GUID*> host = {
+      {"CZORVINHWDBPXIBus", &CZORVINHWDBPXIBus::ID},
+      {"CZORVINHWDBMERLBus", &CZORVINHWDBMERLBus::ID},
+      {"CZORVINHWDBPCIBus", &CZORVINHWDBPCIBus::ID},
+      {"CZORVINHWDBUSBBus", &CZORVINHWDBUSBBus::ID},
+      {"CZORVINHWDBWDMCapabilities", &CZORVINHWDBWDMCapabilities::ID},
+      {"CZORVINHWDBTriggeringCapabilities", &CZORVINHWDBTriggeringCapabilities::ID},
+      {"CZORVINBQNDigitalSubdeviceCapabilities", &CZORVINBQNDigitalSubdeviceCapabilities::ID},
+      {"CZORVINHWDBDIOCapabilities", &CZORVINHWDBDIOCapabilities::ID},
+      {"CZORVINBQNDigitalChannel", &CZORVINBQNDigitalChannel::ID},
+      {"CZORVINMERLCommunicationCapabilities", &CZORVINMERLCommunicationCapabilities::ID},
+      {"CZORVINMERLInternalCapabilities", &CZORVINMERLInternalCapabilities::ID},
+      {"CZORVINMERLCapabilities", &CZORVINMERLCapabilities::ID},
+      {"CZORVINTEDSCapabilities", &CZORVINTEDSCapabilities::ID},
+      {"CZORVINHWDBMeasurementDevice", &CZORVINHWDBMeasurementDevice::ID},
+      {"CZORVINHWDBAccessory", &CZORVINHWDBAccessory::ID},
+  };
+  const auto it = host.find(className);
+  return it != host.end() ? *it->second : *Entry(className).classGuid;
+}
+
+void LibraryTest::ExpectGraph(const ddhost::Creation& created, const std::vector<ExpectedObject>& expected) {
+  const auto& objects = created.database->objects();
+  ASSERT_EQ(objects.size(), expected.size());
+  std::set<std::string> guids;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const CNeoPersist& object = *objects[i];
+    SCOPED_TRACE("object " + std::to_string(i + 1) + " " + expected[i].className);
+    EXPECT_EQ(ddhost::ClassNameOf(object.getClassID()), expected[i].className);
+    for (const auto& [member, value] : expected[i].values) EXPECT_EQ(Show(object, member), value) << member;
+    EXPECT_EQ(object.getRefCount(), 0) << "no reference is left held";
+    if (i > 0) guids.insert(ddhost::GuidText(Guid(object, "ObjectGuid")));
+    EXPECT_TRUE(SameGuid(Guid(object, "ClassGuid"), ClassGuidOf(expected[i].className)));
+  }
+  EXPECT_EQ(guids.size(), expected.size() - 1) << "every child has a GUID of its own";
 }
 
 ddhost::Creation LibraryTest::Create(const std::string& className, std::int32_t flag, std::int32_t count,

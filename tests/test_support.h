@@ -13,6 +13,12 @@
 
 namespace velrak_test {
 
+// One object of a graph: its class and the values it must hold, as the host program prints them.
+struct ExpectedObject {
+  const char* className;
+  std::vector<std::pair<const char*, std::string>> values;
+};
+
 // Tests derived from this suite run with the library loaded; it is unloaded after the suite, so
 // that suites which must see it unloaded can follow.
 class LibraryTest : public ::testing::Test {
@@ -26,6 +32,11 @@ class LibraryTest : public ::testing::Test {
   static ddhost::Creation Create(const std::string& className, std::int32_t flag = 0, std::int32_t count = 0,
                                  const std::vector<std::uint32_t>& tags = {});
   static const _tqvDictionaryClass& Entry(const std::string& className);
+  // The class GUID of a class of this library or of one of the host's classes that graphs hold.
+  static const GUID& ClassGuidOf(const std::string& className);
+  // Every object of the creation's database in creation order: its class, its values, its own
+  // class GUID, no reference left held, and a GUID of its own for every child.
+  static void ExpectGraph(const ddhost::Creation& created, const std::vector<ExpectedObject>& expected);
 
  private:
   static std::unique_ptr<ddhost::Library> library_;
