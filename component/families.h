@@ -23,6 +23,7 @@ extern const FamilyRegistrations kDigitalIOCapabilities;
 extern const FamilyRegistrations kDigitalOutputChannels;
 extern const FamilyRegistrations kCommunicatorDevices;
 extern const FamilyRegistrations kCommunicatorRecords;
+extern const FamilyRegistrations kTerminalBlocks;
 
 inline const FamilyRegistrations* const kFamilies[] = {
     &kBaseClassRegistrations,    &kTopologyTypeRegistrations, &kMerlModuleTopologies0To2,
@@ -30,7 +31,7 @@ inline const FamilyRegistrations* const kFamilies[] = {
     &kPxiModuleTopologies25To41, &kPxiModuleTopologies42To58, &kPxiBaseCapabilities,
     &kMerlBaseCapabilities,      &kA1BaseCapabilities,        &kScanningCapabilities,      &kPxiModules,
     &kMerlModules,               &kDigitalIOCapabilities,     &kDigitalOutputChannels,     &kCommunicatorDevices,
-    &kCommunicatorRecords,
+    &kCommunicatorRecords,       &kTerminalBlocks,
 };
 
 }  // namespace velrak

@@ -1,0 +1,130 @@
+// The terminal blocks over all their rows, and the catalogue's rule that joins them to the modules:
+// a block is named by exactly the modules whose topologies it lists.
+#include <map>
+#include <regex>
+#include <set>
+
+#include "tests/test_support.h"
+
+namespace velrak_test {
+namespace {
+
+struct BlockRow {
+  std::string name;
+  std::string productName;
+  std::string display;
+  std::vector<std::int32_t> topologies;
+};
+
+std::vector<std::int32_t> Numbers(const std::string& spelled) {
+  std::vector<std::int32_t> numbers;
+  const std::regex number("[0-9]+");
+  for (auto it = std::sregex_iterator(spelled.begin(), spelled.end(), number); it != std::sregex_iterator();
+       ++it)
+    numbers.push_back(std::stoi(it->str()));
+  return numbers;
+}
+
+const std::vector<BlockRow>& BlockRows() {
+  static const std::vector<BlockRow> rows = {
+#define TERMINAL_BLOCK(Class, ProductName, Display, ProductNumber, Topologies) \
+  {#Class, ProductName, Display, Numbers(#Topologies)},
+#include "terminal_blocks/terminal_blocks.def"
+#undef TERMINAL_BLOCK
+  };
+  return rows;
+}
+
+// The classes whose objects name terminal blocks, the modules, and the modules' base capabilities.
+std::vector<std::string> ModuleClasses() {
+  std::vector<std::string> names;
+#define PXI_MODULE(Class, ...) names.push_back(#Class);
+#define MERL_MODULE(Class, ...) names.push_back(#Class);
+#include "modules/merl_modules.def"
+#include "modules/pxi_modules.def"
+#undef MERL_MODULE
+#undef PXI_MODULE
+  return names;
+}
+
+class TerminalBlocksTest : public LibraryTest {};
+
+TEST_F(TerminalBlocksTest, EveryBlockWritesItsRowWhateverCountAndTags) {
+  ASSERT_EQ(BlockRows().size(), 34u);
+  std::set<std::int32_t> productIDs;
+  for (const BlockRow& row : BlockRows()) {
+    SCOPED_TRACE(row.name);
+    const bool forSwitches = row.name.ends_with("ForSwitches");
+    EXPECT_EQ(row.display, forSwitches ? row.productName + "-For-Switches" : row.productName);
+    EXPECT_STREQ(ddhost::MetaClassOf(Entry(row.name).classId)->getDisplayText(), row.display.c_str());
+
+    ddhost::Creation created = Create(row.name, 1);
+    const CNeoPersist& block = *created.root;
+    EXPECT_EQ(created.database->objects().size(), 1u) << "a block makes nothing";
+    EXPECT_EQ(Text(block, "ProductName"), row.productName);
+    EXPECT_EQ(Bytes(block, "ProductName"), Bytes(block, "AccessoryName"));
+    const std::size_t nameBytes = row.productName.starts_with("MERL-") ? 20u
+                                  : row.productName.starts_with("TB-") ? 16u
+                                                                       : 18u;
+    EXPECT_EQ(Bytes(block, "ProductName").size(), nameBytes);
+    const std::int32_t productID = Int(block, "ProductID");
+    EXPECT_EQ(Int(block, "AccessoryProductID"), productID);
+    EXPECT_TRUE(productID > 0 && productID <= 0xFFFF) << productID;
+    EXPECT_TRUE(productIDs.insert(productID).second) << "product number " << productID << " twice";
+    EXPECT_EQ(Ints(block, "TopoFilePossibilitiesArray"), row.topologies) << "in stored order, not sorted";
+    EXPECT_EQ(Bytes(block, "TopoFilePossibilitiesArray").size(), 4 * row.topologies.size());
+    EXPECT_TRUE(SameGuid(Guid(block, "ParentClassGuid"), ClassGuidOf("CVELRAKSwitchTerminalBlock")));
+
+    // Count -1 and any tags give the same object.
+    for (const auto& [count, tags] : {std::pair{-1, std::vector<std::uint32_t>{}},
+                                      std::pair{2, std::vector<std::uint32_t>{0xE2C02013, 0xB8C00015}}}) {
+      ddhost::Creation other = Create(row.name, 1, count, tags);
+      for (const CNeoMember* member : (*created.root->getMemberList())->members())
+        EXPECT_EQ(Show(*other.root, member->getName()), Show(block, member->getName())) << member->getName();
+    }
+  }
+  // The product numbers stand apart from the modules' and communicator devices' too.
+  std::vector<std::string> devices = ModuleClasses();
+  for (const char* communicator : {"CVELRAKPXI9264", "CVELRAKPCI9264", "CVELRAKUSB6495"})
+    devices.push_back(communicator);
+  for (const std::string& device : devices)
+    EXPECT_TRUE(productIDs.insert(Int(*Create(device, 0, -1).root, "ProductID")).second) << device;
+}
+
+TEST_F(TerminalBlocksTest, BlocksAreNamedByExactlyTheModulesWhoseTopologiesTheyList) {
+  // Which module each created topology number belongs to, from the graphs the modules build.
+  std::map<std::int32_t, std::string> moduleOf;
+  std::map<std::string, std::set<std::string>> accessoriesOf;
+  for (const std::string& module : ModuleClasses()) {
+    ddhost::Creation created = Create(module);
+    for (const CNeoPersist* object : created.database->objects()) {
+      if (ddhost::FindMember(*object, "TQVTopologyID") == nullptr) continue;
+      EXPECT_TRUE(moduleOf.emplace(Int(*object, "TQVTopologyID"), module).second);
+    }
+    for (const std::string& name : Names(*created.root, "SupportedAccessories"))
+      accessoriesOf[module].insert(name);
+  }
+  EXPECT_EQ(moduleOf.size(), 155u);
+
+  std::map<std::string, std::set<std::string>> servedBy;  // block name -> modules of its topologies
+  for (const BlockRow& row : BlockRows()) {
+    SCOPED_TRACE(row.name);
+    for (std::int32_t topology : row.topologies) {
+      ASSERT_EQ(moduleOf.count(topology), 1u) << "topology " << topology << " is created by no module";
+      servedBy[row.productName].insert(moduleOf[topology]);
+    }
+  }
+  for (const auto& [block, modules] : servedBy) {
+    SCOPED_TRACE(block);
+    std::set<std::string> naming;
+    for (const auto& [module, names] : accessoriesOf)
+      if (names.count(block) != 0) naming.insert(module);
+    EXPECT_EQ(naming, modules);
+  }
+  // And no module names a block that does not exist.
+  for (const auto& [module, names] : accessoriesOf)
+    for (const std::string& name : names) EXPECT_EQ(servedBy.count(name), 1u) << module << " names " << name;
+}
+
+}  // namespace
+}  // namespace velrak_test
