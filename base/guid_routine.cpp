@@ -15,8 +15,8 @@ constexpr const char* kRpcLibraryName = "qvrpc.so";
 constexpr char kPathSeparator = '/';
 #endif
 
-// The one cached address of UuidCreate; null until found.
-constinit UuidCreateFn gUuidCreate = nullptr;
+// The one cached address of UuidCreate; null until found. Bound by whichever thread asks first.
+constinit std::atomic<UuidCreateFn> gUuidCreate{nullptr};
 
 }  // namespace
 
@@ -37,22 +37,30 @@ std::string RpcLibraryPath() {
   return folder + kRpcLibraryName;
 }
 
-std::int32_t CreateGuidWith(const std::string& libraryPath, UuidCreateFn& cache, GUID* guid) {
-  if (cache == nullptr && !libraryPath.empty()) {
+std::int32_t CreateGuidWith(const std::string& libraryPath, std::atomic<UuidCreateFn>& cache, GUID* guid) {
+  UuidCreateFn routine = cache.load(std::memory_order_acquire);
+  if (routine == nullptr && !libraryPath.empty()) {
     // By full path only: a library of that name elsewhere on the search path is never taken.
     HMODULE module = LoadLibraryExA(libraryPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (module != nullptr) {
-      cache = reinterpret_cast<UuidCreateFn>(reinterpret_cast<void*>(GetProcAddress(module, "UuidCreate")));
-      // Kept loaded for good once the routine is found; freed again when it is not there.
-      if (cache == nullptr) FreeLibrary(module);
+      routine = reinterpret_cast<UuidCreateFn>(reinterpret_cast<void*>(GetProcAddress(module, "UuidCreate")));
+      UuidCreateFn bound = nullptr;
+      // Kept loaded for good once the routine is found; freed again when it is not there, or when
+      // another thread bound it first (its load holds the library).
+      if (routine == nullptr) {
+        FreeLibrary(module);
+      } else if (!cache.compare_exchange_strong(bound, routine, std::memory_order_acq_rel)) {
+        FreeLibrary(module);
+        routine = bound;
+      }
     }
   }
-  if (cache == nullptr) return kEFail;
-  return cache(guid);
+  if (routine == nullptr) return kEFail;
+  return routine(guid);
 }
 
 std::int32_t CreateGuid(GUID* guid) {
-  if (gUuidCreate != nullptr) return gUuidCreate(guid);
+  if (UuidCreateFn routine = gUuidCreate.load(std::memory_order_acquire)) return routine(guid);
   return CreateGuidWith(RpcLibraryPath(), gUuidCreate, guid);
 }
 

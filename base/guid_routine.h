@@ -1,6 +1,7 @@
 // New GUIDs, through UuidCreate of the RPC run-time library, which is bound at first use.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -20,7 +21,7 @@ std::int32_t CreateGuid(GUID* guid);
 
 // The same, with the library at `libraryPath` and the routine's address cached in `cache`. A
 // library that lacks the routine is freed again.
-std::int32_t CreateGuidWith(const std::string& libraryPath, UuidCreateFn& cache, GUID* guid);
+std::int32_t CreateGuidWith(const std::string& libraryPath, std::atomic<UuidCreateFn>& cache, GUID* guid);
 
 // The RPC library's full path: the folder of this library's own file, and the library's file name.
 std::string RpcLibraryPath();

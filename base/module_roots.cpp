@@ -7,8 +7,8 @@
 namespace velrak {
 
 void WriteSwitchModuleDefaults(CZORVINHWDBMeasurementDevice& module) {
-  static const std::string kPanelProgram[] = {"Trellvane.exe"};
-  static const std::string kPanelTemplates[] = {"TerminalBlockandTopology.pgt", "Channels.pgt"};
+  static constexpr const char* kPanelProgram[] = {"Trellvane.exe"};
+  static constexpr const char* kPanelTemplates[] = {"TerminalBlockandTopology.pgt", "Channels.pgt"};
   WriteWideString(module.DriverInitializerClassName, "nKARVO100::tDriverInitializer");
   WriteWideString(module.DriverClientClassName, "nKARVO100::tDriverClient");
   module.MeasurementDeviceFlag = 1;

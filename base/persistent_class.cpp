@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <new>
 
 namespace velrak {
 
@@ -62,11 +64,16 @@ CNeoMetaClass2* NewMetaClass(const ClassTraits& traits) {
 }  // namespace
 
 namespace {
-constinit ExplicitlyDestroyed<CNeoMetaSwizzler> gMetaSwizzlers[kClassCount];
+// Storage only: each reference is made by its class's PrepareMetaSwizzler and destroyed by its
+// unload routine, so that nothing of it runs at the language's initialisation or exit.
+struct MetaSwizzlerStorage {
+  alignas(CNeoMetaSwizzler) unsigned char bytes[sizeof(CNeoMetaSwizzler)];
+};
+constinit MetaSwizzlerStorage gMetaSwizzlers[kClassCount] = {};
 }  // namespace
 
 CNeoMetaSwizzler& MetaSwizzlerOf(const ClassState& state) {
-  return gMetaSwizzlers[static_cast<int>(state.index)].get();
+  return *std::launder(reinterpret_cast<CNeoMetaSwizzler*>(gMetaSwizzlers[static_cast<int>(state.index)].bytes));
 }
 
 CNeoRecordMember* JoinOwnMembers(const ClassTraits& traits, CNeoRecordMember* given) {
@@ -121,7 +128,7 @@ void ReleaseHolderAtUnload(ClassState& state) {
 void DestroyMetaSwizzlerAtUnload(ClassState& state) {
   if ((state.unloadGuard & 2u) != 0) return;
   state.unloadGuard |= 2u;
-  gMetaSwizzlers[static_cast<int>(state.index)].destroy();
+  std::destroy_at(&MetaSwizzlerOf(state));
 }
 
 }  // namespace
@@ -131,7 +138,10 @@ void PrepareMetaClassHolder(ClassState& state) {
   RegisterUnloadRoutine(&ReleaseHolderAtUnload, state);
 }
 
-void PrepareMetaSwizzler(ClassState& state) { RegisterUnloadRoutine(&DestroyMetaSwizzlerAtUnload, state); }
+void PrepareMetaSwizzler(ClassState& state) {
+  new (gMetaSwizzlers[static_cast<int>(state.index)].bytes) CNeoMetaSwizzler();
+  RegisterUnloadRoutine(&DestroyMetaSwizzlerAtUnload, state);
+}
 
 void RunUnloadRoutines() {
   while (gUnloadRoutineCount > 0) {

@@ -52,22 +52,6 @@ constexpr std::span<const MemberSpec> (*OwnMemberList())() {
 // null for none. Built anew on every call.
 CNeoMember* BuildMemberChain(std::span<const MemberSpec> members);
 
-// A static that is constant-initialised and destroyed only when its owner says so, never by the
-// language's exit-time order.
-template <class T>
-class ExplicitlyDestroyed {
- public:
-  constexpr ExplicitlyDestroyed() : value_() {}
-  constexpr ~ExplicitlyDestroyed() {}
-  T& get() { return value_; }
-  void destroy() { std::destroy_at(&value_); }
-
- private:
-  union {
-    T value_;
-  };
-};
-
 // What a class keeps between load and unload; constant-initialised and trivially destroyed, so
 // that no class registers anything with the language's exit-time destruction.
 struct ClassState {

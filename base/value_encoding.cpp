@@ -68,15 +68,21 @@ void WriteWideString(ENeoBlob& member, std::string_view text) {
   member.createBlob(buffer.data(), buffer.size(), 0);
 }
 
-void WriteNameList(ENeoBlob& member, std::span<const std::string> names) {
+namespace {
+template <class Name>
+void WriteNames(ENeoBlob& member, std::span<const Name> names) {
   if (names.empty()) {
     WriteEmpty(member);
     return;
   }
   std::vector<std::uint8_t> buffer;
-  for (const std::string& name : names) AppendWide(buffer, name);
+  for (const Name& name : names) AppendWide(buffer, name);
   member.createBlob(buffer.data(), buffer.size(), 0);
 }
+}  // namespace
+
+void WriteNameList(ENeoBlob& member, std::span<const std::string> names) { WriteNames(member, names); }
+void WriteNameList(ENeoBlob& member, std::span<const char* const> names) { WriteNames(member, names); }
 
 void WriteObjectIDList(ENeoBlob& member, std::span<const std::int32_t> ids) { WritePacked(member, ids); }
 void WriteIntegerList(ENeoBlob& member, std::span<const std::int32_t> values) { WritePacked(member, values); }

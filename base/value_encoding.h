@@ -23,6 +23,7 @@ void WriteWideString(ENeoBlob& member, std::string_view text);
 // Each name's UTF-16 code units and its own NUL, one after the other; no count, no final extra
 // NUL. No names is the empty value; one empty name is two bytes.
 void WriteNameList(ENeoBlob& member, std::span<const std::string> names);
+void WriteNameList(ENeoBlob& member, std::span<const char* const> names);
 // Packed little-endian 32-bit ids, integers, or 64-bit doubles; no count.
 void WriteObjectIDList(ENeoBlob& member, std::span<const std::int32_t> ids);
 void WriteIntegerList(ENeoBlob& member, std::span<const std::int32_t> values);

@@ -19,12 +19,14 @@ void StoreWord(void* record, std::size_t offset, std::uint32_t value) {
 extern "C" {
 
 std::int32_t tqvGetComponentInfoCount(std::int32_t* count) {
+  if (LoadResult() != kSOk) return LoadResult();
   if (count == nullptr) return kEFail;
   *count = kComponentCount;
   return kSOk;
 }
 
 std::int32_t tqvGetComponentInfo(std::int32_t index, GUID* guid, std::uint32_t* version, char16_t* name) {
+  if (LoadResult() != kSOk) return LoadResult();
   if (index != 0 || guid == nullptr || version == nullptr) return kEFail;
   *guid = kComponentGuid;
   *version = kComponentVersion;
@@ -34,6 +36,7 @@ std::int32_t tqvGetComponentInfo(std::int32_t index, GUID* guid, std::uint32_t* 
 }
 
 std::int32_t tqvGetAsComponent(void* record) {
+  if (LoadResult() != kSOk) return LoadResult();
   if (record == nullptr) return kEPointer;
   // The words at offsets 28 and 40 are the caller's and stay as they are.
   StoreWord(record, 0, 2);
@@ -51,6 +54,11 @@ std::int32_t tqvGetAsComponent(void* record) {
 std::int32_t tqvGetDictionary(const DictionaryRecord** out) {
   // The other exports refuse null pointers; this one does too, rather than writing through it.
   if (out == nullptr) return kEPointer;
+  // A library whose load failed hands out no dictionary.
+  if (LoadResult() != kSOk) {
+    *out = nullptr;
+    return LoadResult();
+  }
   *out = &kDictionaryRecord;
   return kSOk;
 }
@@ -58,7 +66,11 @@ std::int32_t tqvGetDictionary(const DictionaryRecord** out) {
 }  // extern "C"
 
 // The library's entry point. Registration has run before attach; unload runs after detach.
+// A load that failed fails the attach, so that the system loader refuses the library.
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(static_cast<HMODULE>(instance));
+  if (reason == DLL_PROCESS_ATTACH) {
+    if (LoadResult() != kSOk) return 0;
+    DisableThreadLibraryCalls(static_cast<HMODULE>(instance));
+  }
   return 1;
 }

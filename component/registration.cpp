@@ -1,7 +1,10 @@
 // The load-time registration: every family's classes in dictionary order, run by the library's one
 // dynamic initialiser, so that nothing depends on the order in which the language initialises
 // statics of different files. Unload runs the routines registered here in reverse.
+#include <new>
+
 #include "base/instance_protocol.h"
+#include "base/result_codes.h"
 #include "base/win.h"
 #include "component/class_table.h"
 #include "component/component_identity.h"
@@ -15,6 +18,7 @@ namespace {
 
 // The class table: every class of the library in dictionary order, then a null; filled at load.
 constinit const _tqvDictionaryClass* gClassTable[kClassCount + 1] = {};
+constinit std::int32_t gLoadResult = kSOk;
 
 void RegisterEveryClass() {
   const ClassRegistration* byIndex[kClassCount] = {};
@@ -35,9 +39,25 @@ void RegisterEveryClass() {
   gClassTable[defined] = nullptr;
 }
 
+// A failure while the classes register must not leave the loader by an exception: what was
+// registered is unregistered again, in reverse, and the library stays loaded but empty.
+void RegisterOrUndo() {
+  try {
+    RegisterEveryClass();
+    return;
+  } catch (const std::bad_alloc&) {
+    gLoadResult = kEOutOfMemory;
+  } catch (...) {
+    gLoadResult = kEFail;
+  }
+  RunUnloadRoutines();
+  for (const _tqvDictionaryClass*& entry : gClassTable) entry = nullptr;
+  for (int index = 0; index < kClassCount; ++index) SetEntry(static_cast<ClassIndex>(index), nullptr);
+}
+
 struct LoadTime {
   LoadTime() {
-    RegisterEveryClass();
+    RegisterOrUndo();
 #if !defined(_WIN32)
     // Where no system loader calls the entry point, the library calls it itself, in the same order.
     HMODULE self = nullptr;
@@ -59,5 +79,7 @@ LoadTime gLoadTime;
 }  // namespace
 
 extern const DictionaryRecord kDictionaryRecord = {&kComponentGuid, gClassTable};
+
+std::int32_t LoadResult() { return gLoadResult; }
 
 }  // namespace velrak

@@ -34,7 +34,7 @@ ChildClass BusOf(BusClass bus) {
 // The driver's kernel file, which every module writes into its driver-capabilities child.
 constexpr const char* kDriverFileName = "karvokw.sys";
 
-const std::string kPanelTemplates[] = {"deviceResourceView.pgt", "Meta Routes for KEV.pgt"};
+constexpr const char* kPanelTemplates[] = {"deviceResourceView.pgt", "Meta Routes for KEV.pgt"};
 
 std::string PortChannelName(std::int32_t port) { return "port" + std::to_string(port); }
 std::string LineChannelName(std::int32_t port, std::int32_t line) {
@@ -123,10 +123,7 @@ void WriteSwitchModuleRow(const SwitchModuleRow& row, const InitializeArguments&
     WriteDigitalOutputChannels(row, call, module);
   }
 
-  if (row.writesAccessories) {
-    const std::vector<std::string> names(row.accessories.begin(), row.accessories.end());
-    WriteNameList(module.SupportedAccessories, names);
-  }
+  if (row.writesAccessories) WriteNameList(module.SupportedAccessories, row.accessories);
   if (row.writesPanelTemplates) WriteNameList(module.DevicePanelTemplates, kPanelTemplates);
   WriteIntegerList(module.PropertyIDs, row.propertyIDs);
 

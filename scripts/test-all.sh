@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds all three builds (Linux, Linux with AddressSanitizer and UndefinedBehaviorSanitizer, and
-# the 32-bit Windows DLL) and runs every test of each; the Windows tests run under wine.
+# Builds every build (Linux, Linux with AddressSanitizer and UndefinedBehaviorSanitizer, Linux with
+# ThreadSanitizer, and the 32-bit Windows DLL) and runs every test of each; the Windows tests run
+# under wine, the ThreadSanitizer build runs the tests of what a host may do from several threads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh all
 jobs=$(nproc)
-for preset in default asan windows; do
+for preset in default asan tsan windows; do
   echo "=== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"

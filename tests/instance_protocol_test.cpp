@@ -83,13 +83,13 @@ TEST(CreateChild, AClassIdWithoutClassIsTheDatabasesError) {
       CNeoError);
   EXPECT_EQ(parent.database.objects().size(), 1u);
   // A class whose factory gets no memory gives no object: the database's error, not a null child.
-  CNeoPersistBase::FailAllocations(true);
+  NeoTestHooks::FailAllocation(1, true, NeoTestHooks::Only::kPersistentObjects);
   EXPECT_THROW(
       velrak::CreateChild(
           *parent.object,
           {CZORVINHWDBWDMCapabilities::kClassID, &CZORVINHWDBWDMCapabilities::InitializeInstance}, 0),
       CNeoError);
-  CNeoPersistBase::FailAllocations(false);
+  NeoTestHooks::FailAllocation(0);
   EXPECT_EQ(parent.database.objects().size(), 1u);
 }
 
@@ -176,17 +176,17 @@ bool IsLoaded(const std::string& path) {
 }
 
 TEST(GuidRoutine, WithoutTheLibraryItFailsWritesNothingAndTriesAgain) {
-  velrak::UuidCreateFn cache = nullptr;
+  std::atomic<velrak::UuidCreateFn> cache{nullptr};
   GUID guid = {0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
   const GUID before = guid;
   EXPECT_EQ(velrak::CreateGuidWith(ddhost::ProgramFolder() + "/no-such-library", cache, &guid),
             velrak::kEFail);
   EXPECT_TRUE(SameGuid(guid, before));
-  EXPECT_EQ(cache, nullptr);
+  EXPECT_EQ(cache.load(), nullptr);
   // The next call looks again, and finds it now.
   const std::string rpc = BinFile("qvrpc.so", "qvrpc.dll");
   EXPECT_EQ(velrak::CreateGuidWith(rpc, cache, &guid), 0);
-  EXPECT_NE(cache, nullptr);
+  EXPECT_NE(cache.load(), nullptr);
   EXPECT_FALSE(SameGuid(guid, before));
   EXPECT_EQ((guid.Data3 >> 12) & 0xF, 4) << "a random GUID";
   GUID second{};
@@ -198,10 +198,10 @@ TEST(GuidRoutine, ALibraryWithoutTheRoutineIsFreedAgain) {
   // A library that nothing in this test has loaded, and which has no UuidCreate.
   const std::string other = BinFile("VELRAKDD.so", "VELRAKDD.dll");
   ASSERT_FALSE(IsLoaded(other));
-  velrak::UuidCreateFn cache = nullptr;
+  std::atomic<velrak::UuidCreateFn> cache{nullptr};
   GUID guid{};
   EXPECT_EQ(velrak::CreateGuidWith(other, cache, &guid), velrak::kEFail);
-  EXPECT_EQ(cache, nullptr);
+  EXPECT_EQ(cache.load(), nullptr);
   EXPECT_FALSE(IsLoaded(other));
 }
 

@@ -102,10 +102,10 @@ TEST_F(SkeletonTest, FactoryWithoutMemoryEmptiesTheReference) {
   ASSERT_NE(held.getObject(), nullptr);
   EXPECT_EQ(held.getObject()->getClassID(), 0x51F2D55A);
   CNeoSwizzler empty;
-  CNeoPersistBase::FailAllocations(true);
+  NeoTestHooks::FailAllocation(1, true, NeoTestHooks::Only::kPersistentObjects);
   factory(held);
   factory(empty);
-  CNeoPersistBase::FailAllocations(false);
+  NeoTestHooks::FailAllocation(0);
   EXPECT_EQ(held.getObject(), nullptr);
   EXPECT_EQ(empty.getObject(), nullptr);
 }
@@ -213,9 +213,9 @@ TEST(SkeletonProbe, ReleaseLeavesAMetaclassWithFewerThanTwoReferences) {
 #if !defined(_WIN32)
 TEST(SkeletonProbe, NoMemoryForTheMetaclassIsBadAlloc) {
   Probe::MetaClassCreated = 0;
-  WinShimFailTaskAllocations(true);
+  NeoTestHooks::FailAllocation(1, true);
   EXPECT_THROW(Probe::CreateMetadata(nullptr, Probe::kClassID), std::bad_alloc);
-  WinShimFailTaskAllocations(false);
+  NeoTestHooks::FailAllocation(0);
   EXPECT_EQ(Probe::MetaClassCreated, 0);
 }
 #endif

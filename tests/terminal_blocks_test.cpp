@@ -35,18 +35,6 @@ const std::vector<BlockRow>& BlockRows() {
   return rows;
 }
 
-// The classes whose objects name terminal blocks, the modules, and the modules' base capabilities.
-std::vector<std::string> ModuleClasses() {
-  std::vector<std::string> names;
-#define PXI_MODULE(Class, ...) names.push_back(#Class);
-#define MERL_MODULE(Class, ...) names.push_back(#Class);
-#include "modules/merl_modules.def"
-#include "modules/pxi_modules.def"
-#undef MERL_MODULE
-#undef PXI_MODULE
-  return names;
-}
-
 class TerminalBlocksTest : public LibraryTest {};
 
 TEST_F(TerminalBlocksTest, EveryBlockWritesItsRowWhateverCountAndTags) {
@@ -84,7 +72,7 @@ TEST_F(TerminalBlocksTest, EveryBlockWritesItsRowWhateverCountAndTags) {
     }
   }
   // The product numbers stand apart from the modules' and communicator devices' too.
-  std::vector<std::string> devices = ModuleClasses();
+  std::vector<std::string> devices = DeviceClassNames(true);
   for (const char* communicator : {"CVELRAKPXI9264", "CVELRAKPCI9264", "CVELRAKUSB6495"})
     devices.push_back(communicator);
   for (const std::string& device : devices)
@@ -95,7 +83,7 @@ TEST_F(TerminalBlocksTest, BlocksAreNamedByExactlyTheModulesWhoseTopologiesTheyL
   // Which module each created topology number belongs to, from the graphs the modules build.
   std::map<std::int32_t, std::string> moduleOf;
   std::map<std::string, std::set<std::string>> accessoriesOf;
-  for (const std::string& module : ModuleClasses()) {
+  for (const std::string& module : DeviceClassNames(true)) {
     ddhost::Creation created = Create(module);
     for (const CNeoPersist* object : created.database->objects()) {
       if (ddhost::FindMember(*object, "TQVTopologyID") == nullptr) continue;

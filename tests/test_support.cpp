@@ -67,7 +67,11 @@ ddhost::Creation LibraryTest::Create(const std::string& className, std::int32_t 
   return ddhost::CreateAndInitialize(Entry(className), flag, count, tags.empty() ? nullptr : tags.data());
 }
 
-ReferenceWatch::ReferenceWatch() { NeoTestHooks::ObserveReferences(&Observe, this); }
+ReferenceWatch::ReferenceWatch() {
+  // Room enough that watching never allocates while allocations fail on demand.
+  held_.reserve(4096);
+  NeoTestHooks::ObserveReferences(&Observe, this);
+}
 ReferenceWatch::~ReferenceWatch() { NeoTestHooks::ObserveReferences(nullptr, nullptr); }
 
 void ReferenceWatch::Observe(const CNeoPersist& object, bool taken, void* context) {
@@ -88,26 +92,61 @@ void ReferenceWatch::Observe(const CNeoPersist& object, bool taken, void* contex
 }
 
 std::int64_t SweepFailures(const _tqvDictionaryClass& entry,
-                           const std::function<void(const FailedRun&)>& check) {
+                           const std::function<void(const FailedRun&)>& check, Fault fault) {
   for (std::int64_t n = 1;; ++n) {
     FailedRun run{n, ddhost::CreateUninitialized(entry, 0)};
     ReferenceWatch watch;
-    NeoTestHooks::FailOperation(n);
+    const bool allocations = fault == Fault::kAllocations;
+    if (allocations) {
+      NeoTestHooks::FailAllocation(n);
+    } else {
+      NeoTestHooks::FailOperation(n);
+    }
     bool failed = false;
+    std::string failure;
     try {
       entry.initializeInstance(run.created.root, 0, 0, nullptr);
     } catch (const CNeoError& e) {
-      failed = std::string(e.what()).find("failed on demand") != std::string::npos;
-      EXPECT_TRUE(failed) << "operation " << n << ": another failure than the one asked for: " << e.what();
+      failed = true;
+      failure = e.what();
+    } catch (const std::bad_alloc&) {
+      failed = allocations;
+      failure = "std::bad_alloc";
     }
-    const std::int64_t counted = NeoTestHooks::OperationsCounted();
+    const std::int64_t counted =
+        allocations ? NeoTestHooks::AllocationsCounted() : NeoTestHooks::OperationsCounted();
+    NeoTestHooks::FailAllocation(0);
     NeoTestHooks::FailOperation(0);
-    EXPECT_TRUE(watch.OutOfOrder().empty()) << "operation " << n << ": " << watch.OutOfOrder().front();
-    EXPECT_EQ(watch.Held(), 0u) << "operation " << n << ": references still held";
-    if (!failed) return counted;
+    if (failed && !allocations) {
+      EXPECT_NE(failure.find("failed on demand"), std::string::npos)
+          << "operation " << n << ": another failure than the one asked for: " << failure;
+    }
+    EXPECT_TRUE(watch.OutOfOrder().empty()) << "failure " << n << ": " << watch.OutOfOrder().front();
+    EXPECT_EQ(watch.Held(), 0u) << "failure " << n << ": references still held";
+    if (!failed) {
+      EXPECT_LT(counted, n) << "failure " << n << " was made but did not pass: " << failure;
+      return counted;
+    }
     check(run);
     if (::testing::Test::HasFailure()) return counted;
   }
+}
+
+std::vector<std::string> DeviceClassNames(bool modulesOnly) {
+  std::vector<std::string> names;
+#define PXI_MODULE(Class, ...) names.push_back(#Class);
+#define MERL_MODULE(Class, ...) names.push_back(#Class);
+#include "modules/merl_modules.def"
+#include "modules/pxi_modules.def"
+#undef MERL_MODULE
+#undef PXI_MODULE
+  if (modulesOnly) return names;
+#define COMMUNICATOR_DEVICE(Class, ...) names.push_back(#Class);
+#define PCI_DEVICE(Class, ...) names.push_back(#Class);
+#include "modules/communicator_devices.def"
+#undef PCI_DEVICE
+#undef COMMUNICATOR_DEVICE
+  return names;
 }
 
 std::int32_t Int(const CNeoPersist& object, const std::string& member) {

@@ -68,12 +68,21 @@ struct FailedRun {
   ddhost::Creation created;
 };
 
+// What a sweep fails: the database's operations (creating, adding, writing), or every allocation.
+enum class Fault { kOperations, kAllocations };
+
 // Initialises a new object of the class through its entry (count 0, no tags) once for every
-// database operation that the initialisation makes, with that operation failing. Each run must let
-// the database's exception pass, and end with every reference dropped, newest first; `check` then
-// looks at what the run left. Returns the number of operations of a run without failure.
+// database operation (or allocation) that the initialisation makes, with that one failing. Each
+// run must let the failure pass (the database's exception, or std::bad_alloc) and end with every
+// reference dropped, newest first; `check` then looks at what the run left. Returns the number of
+// operations (allocations) of a run without failure.
 std::int64_t SweepFailures(const _tqvDictionaryClass& entry,
-                           const std::function<void(const FailedRun&)>& check);
+                           const std::function<void(const FailedRun&)>& check,
+                           Fault fault = Fault::kOperations);
+
+// The classes whose initialisation builds a device graph, as the tables list them: the switch
+// modules (MERL, then PXI) and, unless `modulesOnly`, the communicator devices.
+std::vector<std::string> DeviceClassNames(bool modulesOnly = false);
 
 std::int32_t Int(const CNeoPersist& object, const std::string& member);
 double Real(const CNeoPersist& object, const std::string& member);

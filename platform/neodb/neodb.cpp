@@ -7,11 +7,18 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <new>
 
 namespace {
 
-bool gFailAllocations = false;
+// Allocation failures on demand: allocations counted, the one that fails (0: none), and whether
+// every later one fails too.
+std::atomic<std::int64_t> gAllocationsCounted{0};
+std::atomic<std::int64_t> gFailingAllocation{0};
+std::atomic<bool> gLaterAllocationsFail{false};
+std::atomic<bool> gOnlyPersistentObjects{false};
 
 // Failure on demand: operations counted since FailOperation, and the one that fails (0: none).
 std::atomic<std::int64_t> gOperationsCounted{0};
@@ -29,21 +36,39 @@ void CountOperation(const char* what) {
   }
 }
 
-// Metaclasses by class id, for GetByClassID.
+// Metaclasses by class id, for GetByClassID; read from any thread, written while libraries load and
+// unload.
 std::map<std::int32_t, CNeoMetaClassBase*>& MetaRegistry() {
   static std::map<std::int32_t, CNeoMetaClassBase*> registry;
   return registry;
 }
+std::shared_mutex& MetaRegistryLock() {
+  static std::shared_mutex lock;
+  return lock;
+}
 
 // Every member description made through the database; freed when the database is unloaded.
+// Classes of unrelated libraries build their member lists from any thread, so the store is
+// guarded; the descriptions it frees in bulk do not look themselves up in it.
 struct MemberArena {
+  std::mutex lock;
   std::vector<CNeoMember*> members;
-  bool closing = false;
-  ~MemberArena() {
-    closing = true;
-    for (auto it = members.rbegin(); it != members.rend(); ++it) delete *it;
+  ~MemberArena() { FreeFrom(0); }
+  void FreeFrom(std::size_t mark) {
+    std::vector<CNeoMember*> freed;
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      if (mark >= members.size()) return;
+      freed.assign(members.begin() + static_cast<std::ptrdiff_t>(mark), members.end());
+      members.resize(mark);
+    }
+    freeingInBulk = true;
+    for (auto it = freed.rbegin(); it != freed.rend(); ++it) delete *it;
+    freeingInBulk = false;
   }
+  static thread_local bool freeingInBulk;
 };
+thread_local bool MemberArena::freeingInBulk = false;
 MemberArena& Arena() {
   static MemberArena arena;
   return arena;
@@ -67,11 +92,10 @@ CNeoDatabase* CNeoParent::getDatabase() const { return nullptr; }
 // --- persistent objects ------------------------------------------------------------------------
 
 void* CNeoPersistBase::operator new(std::size_t size) noexcept {
-  if (gFailAllocations) return nullptr;
+  if (NeoTestHooks::AllocationFails(true)) return nullptr;
   return std::malloc(size);
 }
 void CNeoPersistBase::operator delete(void* object, std::size_t) noexcept { std::free(object); }
-void CNeoPersistBase::FailAllocations(bool fail) { gFailAllocations = fail; }
 
 void CNeoPersistBase::GetByClassID(CNeoSwizzler& out, std::int32_t classId, CNeoDatabase*) {
   CountOperation("create by class id");
@@ -154,7 +178,7 @@ CNeoPersist* CNeoIDSwizzler::getIDSwizzlerObject(std::uint32_t) {
 // --- metaclasses -------------------------------------------------------------------------------
 
 namespace {
-std::size_t gLiveMetaClasses = 0;
+std::atomic<std::size_t> gLiveMetaClasses{0};
 }
 
 CNeoMetaClassBase::CNeoMetaClassBase(std::int32_t classId, std::int32_t parentClassId, const char* className,
@@ -166,6 +190,8 @@ CNeoMetaClassBase::CNeoMetaClassBase(std::int32_t classId, std::int32_t parentCl
       fMemberList(memberList),
       fFactory(factory),
       fKeyManager(keyManager) {
+  if (NeoTestHooks::AllocationFails()) throw std::bad_alloc();
+  std::unique_lock<std::shared_mutex> hold(MetaRegistryLock());
   auto [it, inserted] = MetaRegistry().emplace(classId, this);
   if (!inserted) {
     char text[80];
@@ -179,12 +205,14 @@ CNeoMetaClassBase::CNeoMetaClassBase(std::int32_t classId, std::int32_t parentCl
 }
 
 CNeoMetaClassBase::~CNeoMetaClassBase() {
+  std::unique_lock<std::shared_mutex> hold(MetaRegistryLock());
   auto it = MetaRegistry().find(fClassID);
   if (it != MetaRegistry().end() && it->second == this) MetaRegistry().erase(it);
   --gLiveMetaClasses;
 }
 
 CNeoMetaClassBase* CNeoMetaClassBase::FindByClassID(std::int32_t classId) {
+  std::shared_lock<std::shared_mutex> hold(MetaRegistryLock());
   auto it = MetaRegistry().find(classId);
   return it == MetaRegistry().end() ? nullptr : it->second;
 }
@@ -218,23 +246,30 @@ void CNeoMetaSwizzler::setObject(CNeoMetaClassBase* meta) {
 
 CNeoMember::CNeoMember(std::uint16_t dataType, std::ptrdiff_t location, std::uint32_t tag, const char* name)
     : fDataType(dataType), fLocation(location), fTag(tag), fName(name) {
-  Arena().members.push_back(this);
+  MemberArena& arena = Arena();
+  std::lock_guard<std::mutex> hold(arena.lock);
+  arena.members.push_back(this);
 }
 
 CNeoMember::~CNeoMember() {
+  if (MemberArena::freeingInBulk) return;
   MemberArena& arena = Arena();
-  if (!arena.closing) {
-    auto it = std::find(arena.members.begin(), arena.members.end(), this);
-    if (it != arena.members.end()) arena.members.erase(it);
-  }
+  std::lock_guard<std::mutex> hold(arena.lock);
+  auto it = std::find(arena.members.begin(), arena.members.end(), this);
+  if (it != arena.members.end()) arena.members.erase(it);
 }
 
 CNeoMember* CNeoMember::GetByDataType(std::uint16_t dataType, std::ptrdiff_t location, std::uint32_t tag,
                                       const char* name) {
+  if (NeoTestHooks::AllocationFails()) throw std::bad_alloc();
   return new CNeoMember(dataType, location, tag, name);
 }
 
-std::size_t CNeoMember::LiveCount() { return Arena().members.size(); }
+std::size_t CNeoMember::LiveCount() {
+  MemberArena& arena = Arena();
+  std::lock_guard<std::mutex> hold(arena.lock);
+  return arena.members.size();
+}
 
 CNeoMember* CNeoMember::getLast() {
   CNeoMember* last = this;
@@ -269,6 +304,7 @@ CNeoFormatMember::CNeoFormatMember(CNeoMember* inner) : CNeoDelegateMember(inner
 CNeoRecordMember::CNeoRecordMember() : CNeoMember(0, 0, 0, nullptr) {}
 
 CNeoRecordMember* CNeoRecordMember::JoinMembers(CNeoMember* chain, CNeoRecordMember* record) {
+  if (NeoTestHooks::AllocationFails()) throw std::bad_alloc();
   auto* joined = new CNeoRecordMember();
   for (CNeoMember* m = chain; m != nullptr; m = m->getNext()) joined->fMembers.push_back(m);
   if (record != nullptr) {
@@ -306,6 +342,24 @@ void NeoTestHooks::FailOperation(std::int64_t n) {
   gFailingOperation = n;
 }
 std::int64_t NeoTestHooks::OperationsCounted() { return gOperationsCounted.load(); }
+
+std::size_t NeoTestHooks::MemberStoreMark() { return CNeoMember::LiveCount(); }
+void NeoTestHooks::FreeMembersFrom(std::size_t mark) { Arena().FreeFrom(mark); }
+
+void NeoTestHooks::FailAllocation(std::int64_t n, bool andLater, Only only) {
+  gAllocationsCounted = 0;
+  gLaterAllocationsFail = andLater;
+  gOnlyPersistentObjects = only == Only::kPersistentObjects;
+  gFailingAllocation = n;
+}
+std::int64_t NeoTestHooks::AllocationsCounted() { return gAllocationsCounted.load(); }
+bool NeoTestHooks::AllocationFails(bool persistentObject) {
+  const std::int64_t failing = gFailingAllocation.load(std::memory_order_relaxed);
+  if (failing == 0) return false;
+  if (gOnlyPersistentObjects.load() && !persistentObject) return false;
+  const std::int64_t n = ++gAllocationsCounted;
+  return n == failing || (n > failing && gLaterAllocationsFail.load());
+}
 void NeoTestHooks::ObserveReferences(ReferenceObserver observer, void* context) {
   gReferenceObserver = observer;
   gReferenceContext = context;

@@ -7,9 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-bool gFailTaskAllocations = false;
-}
+#include "neodb.h"
+
 
 HMODULE LoadLibraryExA(LPCSTR path, HANDLE, DWORD) {
   if (path == nullptr) return nullptr;
@@ -63,8 +62,7 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
   return static_cast<DWORD>(length);
 }
 
-void* CoTaskMemAlloc(std::size_t size) { return gFailTaskAllocations ? nullptr : std::malloc(size); }
+void* CoTaskMemAlloc(std::size_t size) { return NeoTestHooks::AllocationFails() ? nullptr : std::malloc(size); }
 
 void CoTaskMemFree(void* block) { std::free(block); }
 
-void WinShimFailTaskAllocations(bool fail) { gFailTaskAllocations = fail; }

@@ -159,8 +159,6 @@ class TQVDB_API CNeoPersistBase : public CNeoParent {
   void setBool2(bool value);
   bool getBool2() const { return (fFlags & kBool2) != 0; }
 
-  // Makes the next allocations fail (for tests of what callers do without memory).
-  static void FailAllocations(bool fail);
 
  private:
   friend class CNeoDatabase;
@@ -430,6 +428,23 @@ class TQVDB_API NeoTestHooks {
   static void FailOperation(std::int64_t n);
   // Operations counted since the last FailOperation.
   static std::int64_t OperationsCounted();
+
+  // Counts allocations from now on (of persistent objects, member descriptions and member lists,
+  // the metaclass registry's, COM task memory on the Linux build, and whatever else asks
+  // AllocationFails) and makes the nth of them, counted from 1, fail: those that can report it
+  // return null, the others throw std::bad_alloc. With `andLater` every later one fails too, until
+  // FailAllocation(0). `only` narrows what is counted to one kind of allocation.
+  enum class Only { kEveryAllocation, kPersistentObjects };
+  static void FailAllocation(std::int64_t n, bool andLater = false, Only only = Only::kEveryAllocation);
+  static std::int64_t AllocationsCounted();
+  // Counts one allocation and says whether it is to fail.
+  static bool AllocationFails(bool persistentObject = false);
+
+  // The member descriptions the database holds, and the freeing of those made since a mark, as if
+  // the database had been unloaded and loaded again: for tests that load and unload a dictionary
+  // thousands of times in one process, where the database's memory would otherwise only grow.
+  static std::size_t MemberStoreMark();
+  static void FreeMembersFrom(std::size_t mark);
 
   // Called whenever a reference (CNeoSwizzler) takes a persistent object and whenever it drops
   // one, before the object may go; null stops it.

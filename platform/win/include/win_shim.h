@@ -36,7 +36,4 @@ WINSHIM_API DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 WINSHIM_API void* CoTaskMemAlloc(std::size_t size);
 WINSHIM_API void CoTaskMemFree(void* block);
 }
-
-// Makes CoTaskMemAlloc return null from now on (or stop doing so), for tests of what callers do
-// without memory.
-WINSHIM_API void WinShimFailTaskAllocations(bool fail);
+// CoTaskMemAlloc fails on demand with the database's other allocations (NeoTestHooks).
