@@ -1,10 +1,14 @@
 """The host program's interface, as scripts use it: JSON shapes, value spellings and bad arguments."""
 import json
+import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 DDHOST = None
+FIXTURES = None
 
 
 def run(*args):
@@ -88,6 +92,10 @@ class Create(unittest.TestCase):
             ("create", "CVELRAKTopoFilePossibility", "--count", "3", "--tags", "1,2"),
             ("create", "CVELRAKTopoFilePossibility", "--flag", "2"),
             ("create", "CVELRAKTopoFilePossibility", "--json", "--extra"),
+            ("create", "CVELRAKTopoFilePossibility", "--tags", "1,2,"),
+            ("create", "CVELRAKTopoFilePossibility", "--tags", "1,,2"),
+            ("create", "CVELRAKTopoFilePossibility", "--tags", ",1"),
+            ("create", "CVELRAKTopoFilePossibility", "--tags", ""),
             ("frobnicate",),
             (),
         ]
@@ -99,6 +107,92 @@ class Create(unittest.TestCase):
                 self.assertEqual(len(done.stderr.strip().splitlines()), 1, done.stderr)
 
 
+class HostileInput(unittest.TestCase):
+    """Whatever it is given, the program ends with one line on stderr and status 1, never by a signal
+    or by waiting for ever."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.library = os.path.join(os.path.dirname(DDHOST), "VELRAKDD.so")
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    def assertFailsCleanly(self, done, reason):
+        self.assertEqual(done.returncode, 1, done.stderr)
+        lines = done.stderr.strip().splitlines()
+        self.assertEqual(len(lines), 1, done.stderr)
+        self.assertIn(reason, lines[0])
+
+    def test_a_fifo_or_device_is_refused_without_waiting(self):
+        fifo = os.path.join(self.folder, "pipe.so")
+        os.mkfifo(fifo)
+        for path in (fifo, "/dev/zero"):
+            with self.subTest(path=path):
+                self.assertFailsCleanly(run("info", "--library", path), "not a regular file")
+
+    def test_a_library_cut_short_is_refused_before_loading(self):
+        with open(self.library, "rb") as whole:
+            data = whole.read()
+        # Where the file's loaded segments end (64-bit ELF): cut inside them, not in what follows.
+        offset, size, count = (int.from_bytes(data[at:at + width], "little")
+                               for at, width in ((0x20, 8), (0x36, 2), (0x38, 2)))
+        loaded_end = 0
+        for i in range(count):
+            header = data[offset + i * size:offset + (i + 1) * size]
+            if int.from_bytes(header[0:4], "little") == 1:
+                loaded_end = max(loaded_end, int.from_bytes(header[8:16], "little") +
+                                 int.from_bytes(header[32:40], "little"))
+        for keep in (200, loaded_end // 2, loaded_end - 1):
+            cut = os.path.join(self.folder, f"cut{keep}.so")
+            with open(cut, "wb") as part:
+                part.write(data[:keep])
+            with self.subTest(keep=keep):
+                done = run("info", "--library", cut)
+                self.assertFailsCleanly(done, "cut")
+
+    def test_files_that_are_no_library(self):
+        for name, content in (("empty.so", b""), ("text.so", b"not a library at all\n" * 10)):
+            path = os.path.join(self.folder, name)
+            with open(path, "wb") as f:
+                f.write(content)
+            with self.subTest(name=name):
+                self.assertFailsCleanly(run("info", "--library", path), "cannot load")
+        self.assertFailsCleanly(run("info", "--library", os.path.join(self.folder, "absent.so")), "no such file")
+
+    def test_a_name_without_a_folder_is_a_file_here(self):
+        # The library lies beside the program, but a bare name names the current folder's file.
+        done = subprocess.run([DDHOST, "info", "--library", "VELRAKDD.so"], capture_output=True, text=True,
+                              timeout=60, cwd=self.folder)
+        self.assertFailsCleanly(done, "no such file")
+        shutil.copy(self.library, os.path.join(self.folder, "VELRAKDD.so"))
+        done = subprocess.run([DDHOST, "info", "--library", "VELRAKDD.so"], capture_output=True, text=True,
+                              timeout=60, cwd=self.folder)
+        self.assertEqual(done.returncode, 0, done.stderr)
+
+    def test_dictionaries_that_answer_wrongly(self):
+        cases = [("broken_null_table.so", "no class table"), ("broken_no_record.so", "no dictionary"),
+                 ("broken_fails.so", "tqvGetDictionary failed"), ("broken_incomplete_entry.so", "incomplete"),
+                 ("broken_throwing_load.so", "no registration")]
+        for name, reason in cases:
+            for command in (("classes",), ("create", "CVELRAKTopoFilePossibility")):
+                with self.subTest(library=name, command=command):
+                    done = run(*command, "--library", os.path.join(FIXTURES, name))
+                    self.assertFailsCleanly(done, reason)
+
+    def test_output_that_cannot_be_written(self):
+        with open("/dev/full", "w") as full:
+            done = subprocess.run([DDHOST, "classes"], stdout=full, stderr=subprocess.PIPE, text=True, timeout=60)
+        self.assertFailsCleanly(done, "could not be written")
+        # A reader that stops early: the same, not a broken pipe's signal.
+        with subprocess.Popen([DDHOST, "classes"], stdout=subprocess.PIPE, stderr=subprocess.PIPE) as reader:
+            reader.stdout.read(100)
+            reader.stdout.close()
+            self.assertEqual(reader.wait(timeout=60), 1)
+            self.assertIn("could not be written", reader.stderr.read().decode())
+
+
 if __name__ == "__main__":
-    DDHOST = sys.argv.pop(1)
+    DDHOST = os.path.abspath(sys.argv.pop(1))
+    FIXTURES = os.path.abspath(sys.argv.pop(1))
     unittest.main()

@@ -4,7 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <system_error>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -25,7 +30,19 @@ constexpr const char* kLibraryFile = "VELRAKDD.dll";
 constexpr const char* kLibraryFile = "VELRAKDD.so";
 #endif
 
-void* OpenLibrary(const std::string& path, std::string& error) {
+// A path without a folder names the file in the current folder, never a library found on the
+// loader's search path.
+std::string AsPath(const std::string& path) {
+#if defined(_WIN32)
+  if (path.find_first_of("\\/:") == std::string::npos) return ".\\" + path;
+#else
+  if (path.find('/') == std::string::npos) return "./" + path;
+#endif
+  return path;
+}
+
+void* OpenLibrary(const std::string& given, std::string& error) {
+  const std::string path = AsPath(given);
 #if defined(_WIN32)
   HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (module == nullptr) error = "error " + std::to_string(GetLastError());
@@ -82,7 +99,76 @@ std::string DefaultLibraryPath(const std::string& folder) {
   return (folder.empty() ? ProgramFolder() : folder) + "/" + kLibraryFile;
 }
 
+namespace {
+
+std::uint64_t Read(const std::vector<unsigned char>& bytes, std::uint64_t at, int width) {
+  std::uint64_t value = 0;
+  for (int i = width - 1; i >= 0; --i) value = (value << 8) | bytes[at + static_cast<std::uint64_t>(i)];
+  return value;
+}
+
+// Whether [offset, offset + length) lies within a file of `size` bytes, without overflowing.
+bool Within(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
+  return offset <= size && length <= size - offset;
+}
+
+std::string CheckElf(const std::vector<unsigned char>& bytes) {
+  const std::uint64_t size = bytes.size();
+  if (size < 64 || bytes[5] != 1) return "not a little-endian ELF file";
+  const bool wide = bytes[4] == 2;
+  const std::uint64_t table = Read(bytes, wide ? 0x20 : 0x1C, wide ? 8 : 4);
+  const std::uint64_t entrySize = Read(bytes, wide ? 0x36 : 0x2A, 2);
+  const std::uint64_t entries = Read(bytes, wide ? 0x38 : 0x2C, 2);
+  if (entrySize < (wide ? 0x38u : 0x20u) || !Within(table, entries * entrySize, size))
+    return "its program headers lie beyond the end of the file";
+  for (std::uint64_t i = 0; i < entries; ++i) {
+    const std::uint64_t at = table + i * entrySize;
+    const std::uint64_t offset = Read(bytes, at + (wide ? 8 : 4), wide ? 8 : 4);
+    const std::uint64_t length = Read(bytes, at + (wide ? 0x20 : 0x10), wide ? 8 : 4);
+    if (!Within(offset, length, size)) return "it is cut short: a segment lies beyond the end of the file";
+  }
+  return {};
+}
+
+std::string CheckPe(const std::vector<unsigned char>& bytes) {
+  const std::uint64_t size = bytes.size();
+  if (size < 0x40) return "not a PE file";
+  const std::uint64_t header = Read(bytes, 0x3C, 4);
+  if (!Within(header, 24, size) || std::memcmp(&bytes[header], "PE\0\0", 4) != 0) return "not a PE file";
+  const std::uint64_t sections = Read(bytes, header + 6, 2);
+  const std::uint64_t table = header + 24 + Read(bytes, header + 20, 2);
+  if (!Within(table, sections * 40, size)) return "its section table lies beyond the end of the file";
+  for (std::uint64_t i = 0; i < sections; ++i) {
+    const std::uint64_t at = table + i * 40;
+    if (!Within(Read(bytes, at + 20, 4), Read(bytes, at + 16, 4), size))
+      return "it is cut short: a section lies beyond the end of the file";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string CheckLibraryFile(const std::string& path) {
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (error || !std::filesystem::exists(status)) return "no such file";
+  if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return "it cannot be read";
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                         std::istreambuf_iterator<char>());
+  if (bytes.size() >= 4 && std::memcmp(bytes.data(),
+                                       "\x7f"
+                                       "ELF",
+                                       4) == 0)
+    return CheckElf(bytes);
+  if (bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z') return CheckPe(bytes);
+  return "not a shared library";
+}
+
 Library::Library(const std::string& path) {
+  if (const std::string problem = CheckLibraryFile(AsPath(path)); !problem.empty())
+    throw std::runtime_error("cannot load " + path + ": " + problem);
   std::string error;
   handle_ = OpenLibrary(path, error);
   if (handle_ == nullptr) throw std::runtime_error("cannot load " + path + ": " + error);
@@ -101,14 +187,23 @@ Library::~Library() { CloseLibrary(handle_); }
 
 const DictionaryRecord& Library::Dictionary() const {
   const DictionaryRecord* record = nullptr;
-  if (getDictionary(&record) != 0 || record == nullptr) throw std::runtime_error("tqvGetDictionary failed");
+  const std::int32_t result = getDictionary(&record);
+  if (result != 0)
+    throw std::runtime_error("tqvGetDictionary failed with " + Hex32(static_cast<std::uint32_t>(result)));
+  if (record == nullptr) throw std::runtime_error("tqvGetDictionary handed out no dictionary");
+  if (record->componentGuid == nullptr) throw std::runtime_error("the dictionary has no component GUID");
+  if (record->classTable == nullptr) throw std::runtime_error("the dictionary has no class table");
   return *record;
 }
 
 std::vector<const _tqvDictionaryClass*> Library::Entries() const {
   std::vector<const _tqvDictionaryClass*> entries;
-  for (const _tqvDictionaryClass* const* at = Dictionary().classTable; *at != nullptr; ++at)
+  for (const _tqvDictionaryClass* const* at = Dictionary().classTable; *at != nullptr; ++at) {
+    const _tqvDictionaryClass& entry = **at;
+    if (entry.classGuid == nullptr || entry.initMetadata == nullptr || entry.initializeInstance == nullptr)
+      throw std::runtime_error("dictionary entry " + std::to_string(entries.size()) + " is incomplete");
     entries.push_back(*at);
+  }
   return entries;
 }
 

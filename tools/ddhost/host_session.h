@@ -20,9 +20,14 @@ std::string DefaultLibraryPath(const std::string& folder = {});
 // The folder the running program was started from.
 std::string ProgramFolder();
 
+// Why the file cannot be loaded as a library without harm, or empty: it must be a regular file
+// holding every segment (or section) its headers name.
+std::string CheckLibraryFile(const std::string& path);
+
 class Library {
  public:
-  // Loads the library and binds its four exports; throws std::runtime_error saying what failed.
+  // Loads the library and binds its four exports; throws std::runtime_error saying what failed. A
+  // path without a folder names a file in the current folder.
   explicit Library(const std::string& path);
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;

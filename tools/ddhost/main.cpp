@@ -19,97 +19,23 @@
 #include <string>
 #include <vector>
 
+#include "tools/ddhost/arguments.h"
 #include "tools/ddhost/host_session.h"
 #include "tqvdd.h"
 
+#if !defined(_WIN32)
+#include <csignal>
+#endif
+
 namespace {
+
+using ddhost::Options;
+using ddhost::UsageError;
 
 using ddhost::GuidText;
 using ddhost::Hex32;
 using ddhost::Quote;
 using ddhost::ValueJson;
-
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-struct Options {
-  std::string command;
-  std::string className;
-  std::string library;
-  bool json = false;
-  std::optional<std::int32_t> count;
-  std::vector<std::uint32_t> tags;
-  bool tagsGiven = false;
-  std::int32_t flag = 0;
-};
-
-// Whole numbers in decimal or 0x-hex, within [min, max].
-long long ParseNumber(const std::string& text, long long min, long long max, const char* what) {
-  std::string_view digits = text;
-  bool negative = false;
-  if (!digits.empty() && digits.front() == '-') {
-    negative = true;
-    digits.remove_prefix(1);
-  }
-  int base = 10;
-  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-    base = 16;
-    digits.remove_prefix(2);
-  }
-  unsigned long long magnitude = 0;
-  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
-  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
-      magnitude > (1ull << 40))
-    throw UsageError(std::string("bad ") + what + ": '" + text + "'");
-  const long long value = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
-  if (value < min || value > max)
-    throw UsageError(std::string("bad ") + what + ": '" + text + "' is out of range");
-  return value;
-}
-
-Options ParseArguments(int argc, char** argv) {
-  Options options;
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) throw UsageError("no command; use info, classes or create CLASS");
-  options.command = args[0];
-  if (options.command != "info" && options.command != "classes" && options.command != "create")
-    throw UsageError("unknown command '" + options.command + "'; use info, classes or create CLASS");
-  std::size_t i = 1;
-  if (options.command == "create") {
-    if (i >= args.size() || args[i].rfind("--", 0) == 0) throw UsageError("create needs a class name");
-    options.className = args[i++];
-  }
-  auto value = [&](const std::string& option) -> const std::string& {
-    if (i + 1 >= args.size()) throw UsageError(option + " needs a value");
-    return args[++i];
-  };
-  for (; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--json") {
-      options.json = true;
-    } else if (arg == "--library") {
-      options.library = value(arg);
-    } else if (options.command == "create" && arg == "--count") {
-      options.count = static_cast<std::int32_t>(ParseNumber(value(arg), INT32_MIN, INT32_MAX, "count"));
-    } else if (options.command == "create" && arg == "--flag") {
-      options.flag = static_cast<std::int32_t>(ParseNumber(value(arg), 0, 1, "flag"));
-    } else if (options.command == "create" && arg == "--tags") {
-      options.tagsGiven = true;
-      std::stringstream list(value(arg));
-      std::string tag;
-      while (std::getline(list, tag, ','))
-        options.tags.push_back(static_cast<std::uint32_t>(ParseNumber(tag, 0, UINT32_MAX, "tag")));
-      if (options.tags.empty()) throw UsageError("--tags needs at least one tag");
-    } else {
-      throw UsageError("unknown argument '" + arg + "'");
-    }
-  }
-  if (options.count && *options.count > static_cast<std::int32_t>(options.tags.size()))
-    throw UsageError("--count " + std::to_string(*options.count) + " is more than the " +
-                     std::to_string(options.tags.size()) + " tags given");
-  return options;
-}
 
 // --- JSON --------------------------------------------------------------------------------------
 
@@ -276,24 +202,57 @@ int Create(const ddhost::Library& library, const Options& options) {
   return 0;
 }
 
+// An exception that nothing can catch (one thrown while the library initialises itself, say) ends
+// the program with one line and status 1, not with an abort.
+[[noreturn]] void Terminated() {
+  std::string what = "an exception nothing could catch";
+  if (std::exception_ptr current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const std::exception& error) {
+      what += ": ";
+      what += error.what();
+    } catch (...) {
+    }
+  }
+  std::fprintf(stderr, "ddhost: %s (thrown while the library loaded?)\n", what.c_str());
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+int Run(const Options& options) {
+  ddhost::Library library(options.library.empty() ? ddhost::DefaultLibraryPath() : options.library);
+  if (options.command == "info") return Info(library, options);
+  if (options.command == "classes") return Classes(library, options);
+  return Create(library, options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::set_terminate(&Terminated);
+#if !defined(_WIN32)
+  // Output that cannot be written is reported below, not a signal that ends the program unseen.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+  int status = 0;
   try {
-    const Options options = ParseArguments(argc, argv);
-    ddhost::Library library(options.library.empty() ? ddhost::DefaultLibraryPath() : options.library);
-    if (options.command == "info") return Info(library, options);
-    if (options.command == "classes") return Classes(library, options);
-    return Create(library, options);
+    status = Run(ddhost::ParseArguments(std::vector<std::string>(argv + 1, argv + argc)));
   } catch (const UsageError& error) {
     std::cerr << "ddhost: " << error.what() << '\n';
     return 2;
   } catch (const std::exception& error) {
     std::cerr << "ddhost: " << error.what() << '\n';
-    return 1;
+    status = 1;
   } catch (std::int32_t signal) {
     std::cerr << "ddhost: the object database signalled " << Hex32(static_cast<std::uint32_t>(signal))
               << '\n';
+    status = 1;
+  }
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "ddhost: the output could not be written\n";
     return 1;
   }
+  return status;
 }
