@@ -258,6 +258,7 @@ class TQVDB_API CNeoMetaClassBase : public CNeoRefCntID {
   const char* getClassName() const { return fClassName; }
   CNeoRecordMember* getMemberList() const { return fMemberList ? *fMemberList : nullptr; }
   NeoFactory getFactory() const { return fFactory; }
+  NeoKeyManager getKeyManager() const { return fKeyManager; }
   const char* getDisplayText() const { return fDisplayText; }
   void setDisplayText(const char* text) { fDisplayText = text; }
   Form getForm() const { return fForm; }
@@ -405,6 +406,7 @@ class TQVDB_API ENeoBlob {
   // With no bytes: stores the empty value.
   void setBlob(const void* bytes, std::size_t length);
   const std::vector<std::uint8_t>& bytes() const { return fBytes; }
+  CNeoPersist* getOwner() const { return fOwner; }
 
  private:
   CNeoPersist* fOwner;
