@@ -96,8 +96,8 @@ std::int32_t CVELRAKPXIA1SwitchBaseCapabilities::InitializeInstance(CNeoPersist*
                                                                     const std::uint32_t* tags) {
   CVELRAKSwitchBaseCapabilities::InitializeInstance(object, flag, count, tags);
   auto& self = *static_cast<CVELRAKSwitchBaseCapabilities*>(object);
-  WriteWideString(self.iCommandClassName, "nKARVO100::tPXIA1Command");
-  WriteWideString(self.iCommandTimingClassName, "nKARVO100::tPXIA1CommandTiming");
+  WriteWideString(self.iCommandClassName, u"nKARVO100::tPXIA1Command");
+  WriteWideString(self.iCommandTimingClassName, u"nKARVO100::tPXIA1CommandTiming");
   self.SettlingTimeMinimumInSeconds = 1.28e-07;
   self.SettlingTimeMaximumInSeconds = 1.05;
   self.SettlingTimeIntervalInSeconds = 1e-06;

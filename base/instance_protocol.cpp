@@ -1,5 +1,6 @@
 #include "base/instance_protocol.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "base/value_encoding.h"
@@ -39,10 +40,9 @@ ChildClass ChildOf(ClassIndex index) {
   return {entry->classId, entry->initializeInstance};
 }
 
-std::unique_ptr<CNeoSwizzler> CreateChild(CNeoPersist& parent, ChildClass childClass, std::int32_t flag) {
-  auto child = std::make_unique<CNeoSwizzler>();
-  CNeoPersistBase::GetByClassID(*child, childClass.classId, nullptr);
-  auto* object = static_cast<CNeoPersist*>(child->getObject());
+void CreateChild(CNeoPersist& parent, ChildClass childClass, std::int32_t flag, CNeoSwizzler& child) {
+  CNeoPersistBase::GetByClassID(child, childClass.classId, nullptr);
+  auto* object = static_cast<CNeoPersist*>(child.getObject());
   if (object == nullptr) throw CNeoError("the database gave no object for a child class id");
   object->setBool2(flag != 0);
   CNeoDatabase* database = parent.getDatabase();
@@ -51,24 +51,41 @@ std::unique_ptr<CNeoSwizzler> CreateChild(CNeoPersist& parent, ChildClass childC
   childClass.initialize(object, flag, 0, nullptr);
   // A child without a fresh GUID is still a valid child; the status is not looked at.
   CreateGuid(&static_cast<CTqConfigured*>(object)->ObjectGuid);
+}
+
+std::unique_ptr<CNeoSwizzler> CreateChild(CNeoPersist& parent, ChildClass childClass, std::int32_t flag) {
+  auto child = std::make_unique<CNeoSwizzler>();
+  CreateChild(parent, childClass, flag, *child);
   return child;
 }
 
+ChildGroup::ChildGroup(CNeoPersist& parent, std::int32_t flag, std::size_t count)
+    : parent_(parent), flag_(flag), count_(count), children_(std::make_unique<CNeoSwizzler[]>(count)) {}
+
 CNeoPersist& ChildGroup::Add(ChildClass child) {
-  children_.push_back(CreateChild(parent_, child, flag_));
-  return *children_.back()->getObject();
+  if (made_ == count_) throw std::logic_error("more children than the group was made for");
+  CNeoSwizzler& reference = children_[made_++];
+  CreateChild(parent_, child, flag_, reference);
+  return *reference.getObject();
 }
 
 void ChildGroup::Store(ENeoBlob& list) {
-  std::vector<std::int32_t> ids;
-  ids.reserve(children_.size());
-  for (const auto& child : children_) ids.push_back(child->getObject()->getID());
-  WriteObjectIDList(list, ids);
+  constexpr std::size_t kOnStack = 128;
+  std::int32_t onStack[kOnStack];
+  std::unique_ptr<std::int32_t[]> onHeap;
+  std::int32_t* ids = onStack;
+  if (made_ > kOnStack) {
+    onHeap = std::make_unique<std::int32_t[]>(made_);
+    ids = onHeap.get();
+  }
+  for (std::size_t i = 0; i < made_; ++i) ids[i] = children_[i].getObject()->getID();
+  WriteObjectIDList(list, std::span<const std::int32_t>(ids, made_));
   Release();
 }
 
+// Newest first, one by one: not left to the order in which an array's elements are destroyed.
 void ChildGroup::Release() {
-  while (!children_.empty()) children_.pop_back();
+  while (made_ > 0) children_[--made_].assign(nullptr);
 }
 
 CNeoIDSwizzler& AssignReference(CNeoIDSwizzler& member, CNeoPersist* object) {

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "base/class_identity.h"
 #include "tqvdd.h"
@@ -40,27 +39,26 @@ ChildClass ChildOf(ClassIndex index);
 const _tqvDictionaryClass* EntryOf(ClassIndex index);
 void SetEntry(ClassIndex index, const _tqvDictionaryClass* entry);
 
-// Makes one child of `parent`: created by class id, given the parent's flag, added to the parent's
-// database, initialised with count 0 and no tags, and given a fresh ObjectGuid. The returned
-// reference holds it until the caller records it. Throws the database's exception when the class
-// id gives no object.
-std::unique_ptr<CNeoSwizzler> CreateChild(CNeoPersist& parent, ChildClass child, std::int32_t flag);
+// Makes one child of `parent` into `child`, an empty reference: created by class id, given the
+// parent's flag, added to the parent's database, initialised with count 0 and no tags, and given a
+// fresh ObjectGuid. The reference holds it until the caller records it; while an exception passes,
+// the reference holds what was made so far, for its owner to release. Throws the database's
+// exception when the class id gives no object.
+void CreateChild(CNeoPersist& parent, ChildClass childClass, std::int32_t flag, CNeoSwizzler& child);
+// The same, with a reference of its own.
+std::unique_ptr<CNeoSwizzler> CreateChild(CNeoPersist& parent, ChildClass childClass, std::int32_t flag);
 
-// A group of children recorded by id in one ObjectIDList member. The references are held until
-// Store has written the list, then released newest first; if the group is abandoned by an
-// exception they are released the same way and nothing is written.
+// A group of a known number of children recorded by id in one ObjectIDList member. The references
+// are held until Store has written the list, then released newest first; if the group is
+// abandoned by an exception they are released the same way and nothing is written.
 class ChildGroup {
  public:
-  // `expected`: how many children the group will make, so that they are held without regrowing.
-  ChildGroup(CNeoPersist& parent, std::int32_t flag, std::size_t expected = 0)
-      : parent_(parent), flag_(flag) {
-    children_.reserve(expected);
-  }
+  ChildGroup(CNeoPersist& parent, std::int32_t flag, std::size_t count);
   ChildGroup(const ChildGroup&) = delete;
   ChildGroup& operator=(const ChildGroup&) = delete;
   ~ChildGroup() { Release(); }
 
-  // Creates one child; the returned object stays valid while the group holds it.
+  // Creates the next child; the returned object stays valid while the group holds it.
   CNeoPersist& Add(ChildClass child);
   // Writes the children's ids, in creation order, into `list`, then releases the references.
   void Store(ENeoBlob& list);
@@ -69,7 +67,9 @@ class ChildGroup {
   void Release();
   CNeoPersist& parent_;
   std::int32_t flag_;
-  std::vector<std::unique_ptr<CNeoSwizzler>> children_;
+  std::size_t count_;
+  std::size_t made_ = 0;
+  std::unique_ptr<CNeoSwizzler[]> children_;
 };
 
 // Links `object` into the reference member `member` of the object that holds it.

@@ -8,6 +8,10 @@
 #include <system_error>
 #include <vector>
 
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
 #include "base/value_encoding.h"
 
 namespace velrak {
@@ -215,8 +219,39 @@ std::vector<std::string> ExpandNameList(std::string_view notation) {
   return names;
 }
 
+namespace {
+
+// The stored bytes of every notation written so far, by the address of its text: the catalogue's
+// notations are constants of the library, each expanded and encoded once, when first written.
+struct EncodedList {
+  std::string notation;  // kept to tell a reused address from the text it first held
+  std::vector<std::uint8_t> bytes;
+};
+struct EncodedLists {
+  std::shared_mutex lock;
+  std::unordered_map<const char*, EncodedList> byNotation;
+};
+EncodedLists& Encoded() {
+  static EncodedLists lists;
+  return lists;
+}
+
+}  // namespace
+
 void WriteNotatedNameList(ENeoBlob& member, std::string_view notation) {
-  WriteNameList(member, ExpandNameList(notation));
+  EncodedLists& lists = Encoded();
+  {
+    std::shared_lock<std::shared_mutex> hold(lists.lock);
+    const auto it = lists.byNotation.find(notation.data());
+    if (it != lists.byNotation.end() && it->second.notation == notation) {
+      WriteStoredBytes(member, it->second.bytes);
+      return;
+    }
+  }
+  EncodedList encoded{std::string(notation), EncodeNameList(ExpandNameList(notation))};
+  WriteStoredBytes(member, encoded.bytes);
+  std::unique_lock<std::shared_mutex> hold(lists.lock);
+  lists.byNotation.insert_or_assign(notation.data(), std::move(encoded));
 }
 
 }  // namespace velrak

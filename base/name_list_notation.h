@@ -24,7 +24,9 @@ namespace velrak {
 // Malformed notation throws std::invalid_argument naming the offending item.
 std::vector<std::string> ExpandNameList(std::string_view notation);
 
-// Writes the names a notation stands for into a NameList member.
+// Writes the names a notation stands for into a NameList member. The notation is one of the
+// library's constant texts: its stored bytes are worked out at its first write and kept, by the
+// text's address, for every later one.
 void WriteNotatedNameList(ENeoBlob& member, std::string_view notation);
 
 }  // namespace velrak

@@ -9,6 +9,7 @@ namespace velrak {
 
 CNeoMember* BuildMemberChain(std::span<const MemberSpec> members) {
   CNeoMember* head = nullptr;
+  CNeoMember* tail = nullptr;
   for (const MemberSpec& spec : members) {
     CNeoMember* element = CNeoMember::GetByDataType(spec.dataType, spec.location, spec.tag, spec.name);
     element->fFlag = spec.flag;
@@ -29,8 +30,9 @@ CNeoMember* BuildMemberChain(std::span<const MemberSpec> members) {
     if (head == nullptr) {
       head = element;
     } else {
-      head->getLast()->setNext(element);
+      tail->setNext(element);
     }
+    tail = element;
   }
   return head;
 }
@@ -73,7 +75,8 @@ constinit MetaSwizzlerStorage gMetaSwizzlers[kClassCount] = {};
 }  // namespace
 
 CNeoMetaSwizzler& MetaSwizzlerOf(const ClassState& state) {
-  return *std::launder(reinterpret_cast<CNeoMetaSwizzler*>(gMetaSwizzlers[static_cast<int>(state.index)].bytes));
+  return *std::launder(
+      reinterpret_cast<CNeoMetaSwizzler*>(gMetaSwizzlers[static_cast<int>(state.index)].bytes));
 }
 
 CNeoRecordMember* JoinOwnMembers(const ClassTraits& traits, CNeoRecordMember* given) {

@@ -39,7 +39,7 @@ std::int32_t CVELRAKSwitchScanningBase::InitializeInstance(CNeoPersist* object, 
   static constexpr GUID kNoIdentifier{};
   CZORVINHighLevelCapabilities::InitializeInstance(object, flag, count, tags);
   auto& self = *static_cast<CVELRAKSwitchScanningBase*>(object);
-  WriteWideString(self.StandaloneScanningIDeviceExpertClassName, "nKARVU100::tStandaloneDeviceExpert");
+  WriteWideString(self.StandaloneScanningIDeviceExpertClassName, u"nKARVU100::tStandaloneDeviceExpert");
   self.AdvanceCompletePulseWidthMinimumInSeconds = 0.0;
   self.AdvanceCompletePulseWidthMaximumInSeconds = 0.0;
   self.AdvanceCompletePulseWidthIntervalInSeconds = 0.0;

@@ -7,15 +7,56 @@ namespace velrak {
 
 namespace {
 
-// Appends the code units of `text` and a NUL, little-endian, to `buffer`.
-void AppendWide(std::vector<std::uint8_t>& buffer, std::string_view text) {
-  for (char16_t unit : ToUtf16(text)) {
-    buffer.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-    buffer.push_back(static_cast<std::uint8_t>(unit >> 8));
+// Room enough for the stored bytes of `text` and its NUL: UTF-16 never takes more code units than
+// UTF-8 takes bytes.
+std::size_t WideBytesAtMost(std::string_view text) { return (text.size() + 1) * 2; }
+
+// Writes the stored bytes of `text` and its NUL at `out`, which has room for
+// WideBytesAtMost(text); returns the end of what it wrote.
+// ASCII text, which is nearly all text, is widened four characters at a time.
+std::uint8_t* PutWide(std::uint8_t* out, std::string_view text) {
+  std::size_t i = 0;
+  for (; i + 4 <= text.size(); i += 4) {
+    std::uint32_t four;
+    std::memcpy(&four, text.data() + i, 4);
+    if ((four & 0x80808080u) != 0) break;
+    std::uint64_t wide = four;
+    wide = (wide | (wide << 16)) & 0x0000FFFF0000FFFFull;
+    wide = (wide | (wide << 8)) & 0x00FF00FF00FF00FFull;
+    std::memcpy(out, &wide, 8);  // little-endian: each character, then a zero byte
+    out += 8;
   }
-  buffer.push_back(0);
-  buffer.push_back(0);
+  const std::string_view rest = text.substr(i);
+  bool ascii = true;
+  for (char c : rest) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) {
+    for (char c : rest) {
+      *out++ = static_cast<std::uint8_t>(c);
+      *out++ = 0;
+    }
+  } else {
+    for (char16_t unit : ToUtf16(rest)) {
+      *out++ = static_cast<std::uint8_t>(unit & 0xFF);
+      *out++ = static_cast<std::uint8_t>(unit >> 8);
+    }
+  }
+  *out++ = 0;
+  *out++ = 0;
+  return out;
 }
+
+// A buffer of exactly the value's bytes: on the stack when it is small, as most values are.
+class ValueBuffer {
+ public:
+  explicit ValueBuffer(std::size_t bytes) {
+    if (bytes > sizeof local_) heap_.resize(bytes);
+  }
+  std::uint8_t* data() { return heap_.empty() ? local_ : heap_.data(); }
+
+ private:
+  std::uint8_t local_[512];
+  std::vector<std::uint8_t> heap_;
+};
 
 template <class T>
 void WritePacked(ENeoBlob& member, std::span<const T> values) {
@@ -23,10 +64,8 @@ void WritePacked(ENeoBlob& member, std::span<const T> values) {
     WriteEmpty(member);
     return;
   }
-  // Stored little-endian, which both targets are.
-  std::vector<std::uint8_t> buffer(values.size() * sizeof(T));
-  std::memcpy(buffer.data(), values.data(), buffer.size());
-  member.createBlob(buffer.data(), buffer.size(), 0);
+  // The values as they stand in memory are the stored bytes: little-endian, which both targets are.
+  member.createBlob(values.data(), values.size() * sizeof(T), 0);
 }
 
 }  // namespace
@@ -62,10 +101,22 @@ std::u16string ToUtf16(std::string_view utf8) {
 
 void WriteEmpty(ENeoBlob& member) { member.setBlob(nullptr, 0); }
 
+void WriteWideLiteral(ENeoBlob& member, const char16_t* text, std::size_t unitsWithNul) {
+  member.createBlob(text, unitsWithNul * sizeof(char16_t), 0);
+}
+
+void WriteStoredBytes(ENeoBlob& member, std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) {
+    WriteEmpty(member);
+    return;
+  }
+  member.createBlob(bytes.data(), bytes.size(), 0);
+}
+
 void WriteWideString(ENeoBlob& member, std::string_view text) {
-  std::vector<std::uint8_t> buffer;
-  AppendWide(buffer, text);
-  member.createBlob(buffer.data(), buffer.size(), 0);
+  ValueBuffer buffer(WideBytesAtMost(text));
+  const std::uint8_t* end = PutWide(buffer.data(), text);
+  member.createBlob(buffer.data(), static_cast<std::size_t>(end - buffer.data()), 0);
 }
 
 namespace {
@@ -75,9 +126,12 @@ void WriteNames(ENeoBlob& member, std::span<const Name> names) {
     WriteEmpty(member);
     return;
   }
-  std::vector<std::uint8_t> buffer;
-  for (const Name& name : names) AppendWide(buffer, name);
-  member.createBlob(buffer.data(), buffer.size(), 0);
+  std::size_t bytes = 0;
+  for (const Name& name : names) bytes += WideBytesAtMost(name);
+  ValueBuffer buffer(bytes);
+  std::uint8_t* out = buffer.data();
+  for (const Name& name : names) out = PutWide(out, name);
+  member.createBlob(buffer.data(), static_cast<std::size_t>(out - buffer.data()), 0);
 }
 }  // namespace
 
@@ -89,5 +143,15 @@ void WriteIntegerList(ENeoBlob& member, std::span<const std::int32_t> values) { 
 void WriteDoubleList(ENeoBlob& member, std::span<const double> values) { WritePacked(member, values); }
 
 void WriteGuid(GUID& member, const GUID& value) { std::memcpy(&member, &value, sizeof(GUID)); }
+
+std::vector<std::uint8_t> EncodeNameList(std::span<const std::string> names) {
+  std::size_t bytes = 0;
+  for (const std::string& name : names) bytes += WideBytesAtMost(name);
+  std::vector<std::uint8_t> encoded(bytes);
+  std::uint8_t* out = encoded.data();
+  for (const std::string& name : names) out = PutWide(out, name);
+  encoded.resize(static_cast<std::size_t>(out - encoded.data()));
+  return encoded;
+}
 
 }  // namespace velrak

@@ -1,5 +1,6 @@
 #include "modules/module_rows.h"
 
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <stdexcept>
@@ -32,13 +33,46 @@ ChildClass BusOf(BusClass bus) {
 }
 
 // The driver's kernel file, which every module writes into its driver-capabilities child.
-constexpr const char* kDriverFileName = "karvokw.sys";
+constexpr char16_t kDriverFileName[] = u"karvokw.sys";
 
 constexpr const char* kPanelTemplates[] = {"deviceResourceView.pgt", "Meta Routes for KEV.pgt"};
 
+// "port" and the number: the name of a port channel, and the start of its lines' names.
 std::string PortChannelName(std::int32_t port) { return "port" + std::to_string(port); }
-std::string LineChannelName(std::int32_t port, std::int32_t line) {
-  return PortChannelName(port) + "/line" + std::to_string(line);
+
+// The names of a port's line channels ("port0/line0", ...) as the stored bytes of a name list: each
+// name in UTF-16 with its own NUL, one after the other, so that each name's bytes are also the
+// stored bytes of that line channel's ChannelName.
+struct LineNames {
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::size_t> starts;  // where each name begins, then the end
+};
+LineNames LineNamesOf(std::int32_t port, std::int32_t lines) {
+  const std::string prefix = PortChannelName(port) + "/line";
+  LineNames names;
+  names.starts.reserve(static_cast<std::size_t>(lines) + 1);
+  std::size_t bytes = 0;
+  for (std::int32_t line = 0; line < lines; ++line) {
+    names.starts.push_back(bytes);
+    bytes += (prefix.size() + std::to_string(line).size() + 1) * 2;
+  }
+  names.starts.push_back(bytes);
+  names.bytes.resize(bytes);
+  std::uint8_t* out = names.bytes.data();
+  for (std::int32_t line = 0; line < lines; ++line) {
+    char digits[12];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, line);
+    (void)error;
+    const auto put = [&out](char c) {
+      *out++ = static_cast<std::uint8_t>(c);
+      *out++ = 0;
+    };
+    for (char c : prefix) put(c);
+    for (const char* c = digits; c != end; ++c) put(*c);
+    *out++ = 0;
+    *out++ = 0;
+  }
+  return names;
 }
 
 // One port channel per port, each followed by its line channels; their ids in PhysicalChannels.
@@ -53,14 +87,15 @@ void WriteDigitalOutputChannels(const SwitchModuleRow& row, const InitializeArgu
     const std::int32_t lines = row.portLines[p];
     auto& portChannel = static_cast<CZORVINBQNDigitalChannel&>(channels.Add(channelClass));
     WriteWideString(portChannel.ChannelName, PortChannelName(port));
-    std::vector<std::string> lineNames;
-    lineNames.reserve(static_cast<std::size_t>(lines));
-    for (std::int32_t line = 0; line < lines; ++line) lineNames.push_back(LineChannelName(port, line));
-    WriteNameList(portChannel.LineNames, lineNames);
+    const LineNames names = LineNamesOf(port, lines);
+    WriteStoredBytes(portChannel.LineNames, names.bytes);
     portChannel.IsPortChannel = 1;
     for (std::int32_t line = 0; line < lines; ++line) {
       auto& lineChannel = static_cast<CZORVINBQNDigitalChannel&>(channels.Add(channelClass));
-      WriteWideString(lineChannel.ChannelName, lineNames[static_cast<std::size_t>(line)]);
+      const std::size_t start = names.starts[static_cast<std::size_t>(line)];
+      const std::size_t end = names.starts[static_cast<std::size_t>(line) + 1];
+      WriteStoredBytes(lineChannel.ChannelName,
+                       std::span<const std::uint8_t>(names.bytes).subspan(start, end - start));
       if (port != 0) lineChannel.PortNumber = port;
       if (line != 0) lineChannel.LineNumber = line;
     }
@@ -74,9 +109,10 @@ template <class Override>
 void WriteBusGroup(const InitializeArguments& call, BusClass bus, CZORVINHWDBConfiguredProduct& product,
                    Override override) {
   if (SkipsGroup(call.count, call.tags, kBusObjectTag)) return;
-  const auto child = CreateChild(*call.object, BusOf(bus), call.flag);
-  override(*child->getObject());
-  AssignReference(product.BusObject, child->getObject());
+  CNeoSwizzler child;
+  CreateChild(*call.object, BusOf(bus), call.flag, child);
+  override(*child.getObject());
+  AssignReference(product.BusObject, child.getObject());
 }
 
 // The capability group: the children in their order, the driver capabilities given the driver's
@@ -142,9 +178,9 @@ void WriteDigitalIOCapabilitiesRow(const DigitalIOCapabilitiesRow& row, const In
   for (auto [tag, member] : {std::pair{kTriggeringCapabilitiesATag, &dio.TriggeringCapabilitiesA},
                              std::pair{kTriggeringCapabilitiesBTag, &dio.TriggeringCapabilitiesB}}) {
     if (SkipsGroup(call.count, call.tags, tag)) continue;
-    const auto triggering =
-        CreateChild(*call.object, HostChild<CZORVINHWDBTriggeringCapabilities>(), call.flag);
-    AssignReference(*member, triggering->getObject());
+    CNeoSwizzler triggering;
+    CreateChild(*call.object, HostChild<CZORVINHWDBTriggeringCapabilities>(), call.flag, triggering);
+    AssignReference(*member, triggering.getObject());
   }
   if (!SkipsGroup(call.count, call.tags, kSubdeviceCapabilitiesTag)) {
     ChildGroup subdevices(*call.object, call.flag, row.portLines.size());
@@ -158,7 +194,7 @@ void WriteDigitalIOCapabilitiesRow(const DigitalIOCapabilitiesRow& row, const In
     subdevices.Store(dio.SubdeviceCapabilities);
   }
   // Whatever the count and tags.
-  WriteWideString(dio.ChannelExpertClassName, "nKARVU100::nGeneric::tChanARI");
+  WriteWideString(dio.ChannelExpertClassName, u"nKARVU100::nGeneric::tChanARI");
 }
 
 void WriteDigitalOutputChannelRow(const DigitalOutputChannelRow&, const InitializeArguments& call) {
@@ -167,7 +203,7 @@ void WriteDigitalOutputChannelRow(const DigitalOutputChannelRow&, const Initiali
   static constexpr std::int32_t kListB[] = {0x4D7C95B5};
   WriteIntegerList(channel.DigitalChannelListA, kListA);
   WriteIntegerList(channel.DigitalChannelListB, kListB);
-  WriteWideString(channel.DeviceExpertClassName, "nKARVU100::tDigDeviceExpertImpl");
+  WriteWideString(channel.DeviceExpertClassName, u"nKARVU100::tDigDeviceExpertImpl");
   channel.DigitalChannelFlag = 1;
 }
 
@@ -251,9 +287,9 @@ void WriteMERLCapabilitiesRow(const MERLCapabilitiesRow& row, const InitializeAr
   for (auto [tag, member] : {std::pair{kCommunicationCapabilitiesATag, &record.CommunicationCapabilitiesA},
                              std::pair{kCommunicationCapabilitiesBTag, &record.CommunicationCapabilitiesB}}) {
     if (SkipsGroup(call.count, call.tags, tag)) continue;
-    const auto child =
-        CreateChild(*call.object, HostChild<CZORVINMERLCommunicationCapabilities>(), call.flag);
-    auto& communication = static_cast<CZORVINMERLCommunicationCapabilities&>(*child->getObject());
+    CNeoSwizzler child;
+    CreateChild(*call.object, HostChild<CZORVINMERLCommunicationCapabilities>(), call.flag, child);
+    auto& communication = static_cast<CZORVINMERLCommunicationCapabilities&>(*child.getObject());
     std::int32_t* const settings[] = {
         &communication.CommunicationSetting1,  &communication.CommunicationSetting2,
         &communication.CommunicationSetting3,  &communication.CommunicationSetting5,
@@ -262,7 +298,7 @@ void WriteMERLCapabilitiesRow(const MERLCapabilitiesRow& row, const InitializeAr
         &communication.CommunicationSetting10,
     };
     for (std::size_t i = 0; i < row.settings.size(); ++i) *settings[i] = row.settings[i];
-    AssignReference(*member, child->getObject());
+    AssignReference(*member, child.getObject());
   }
 }
 

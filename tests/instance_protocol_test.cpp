@@ -97,7 +97,7 @@ TEST(ChildGroup, StoresTheIdsInCreationOrderAndReleasesTheChildren) {
   Parent parent;
   std::vector<std::int32_t> made;
   {
-    velrak::ChildGroup group(*parent.object, 0);
+    velrak::ChildGroup group(*parent.object, 0, 3);
     for (int i = 0; i < 3; ++i)
       made.push_back(group
                          .Add({CZORVINHWDBTriggeringCapabilities::kClassID,
@@ -114,7 +114,7 @@ TEST(ChildGroup, AnAbandonedGroupWritesNothingAndKeepsWhatWasMade) {
   Parent parent;
   velrak::WriteObjectIDList(parent.object->Capabilities, std::vector<std::int32_t>{99});
   try {
-    velrak::ChildGroup group(*parent.object, 0);
+    velrak::ChildGroup group(*parent.object, 0, 2);
     group.Add({CZORVINHWDBTriggeringCapabilities::kClassID,
                &CZORVINHWDBTriggeringCapabilities::InitializeInstance});
     group.Add({0x40000002, &CZORVINHWDBTriggeringCapabilities::InitializeInstance});

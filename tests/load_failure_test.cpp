@@ -66,7 +66,7 @@ TEST_P(LoadFailure, EveryAllocationFailingLeavesAnEmptyLibraryAndNothingBehind) 
   const std::size_t metaclassesBefore = CNeoMetaClassBase::LiveCount();
   for (std::int64_t n = GetParam() + 1;; n += kShards) {
     SCOPED_TRACE("allocation " + std::to_string(n));
-    const std::size_t members = NeoTestHooks::MemberStoreMark();
+    const void* members = NeoTestHooks::MemberStoreMark();
     std::optional<RawLibrary> library;
     NeoTestHooks::FailAllocation(n);
     library.emplace(path.c_str());

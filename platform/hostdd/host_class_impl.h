@@ -51,14 +51,16 @@ template <class Self, class Parent>
 struct HostOps {
   static CNeoRecordMember* CreateMetadata(CNeoRecordMember* given, std::int32_t classId) {
     CNeoMember* chain = nullptr;
+    CNeoMember* last = nullptr;
     for (const HostMember& m : Members<Self>::List()) {
       CNeoMember* description = CNeoMember::GetByDataType(m.dataType, m.location, m.tag, m.name);
       description->fFlag = 1;
       if (chain == nullptr) {
         chain = description;
       } else {
-        chain->getLast()->setNext(description);
+        last->setNext(description);
       }
+      last = description;
     }
     CNeoRecordMember* joined = CNeoRecordMember::JoinMembers(chain, given);
     CNeoRecordMember* result = Parent::CreateMetadata(joined, classId);

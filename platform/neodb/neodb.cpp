@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -38,8 +38,8 @@ void CountOperation(const char* what) {
 
 // Metaclasses by class id, for GetByClassID; read from any thread, written while libraries load and
 // unload.
-std::map<std::int32_t, CNeoMetaClassBase*>& MetaRegistry() {
-  static std::map<std::int32_t, CNeoMetaClassBase*> registry;
+std::unordered_map<std::int32_t, CNeoMetaClassBase*>& MetaRegistry() {
+  static std::unordered_map<std::int32_t, CNeoMetaClassBase*> registry;
   return registry;
 }
 std::shared_mutex& MetaRegistryLock() {
@@ -47,31 +47,38 @@ std::shared_mutex& MetaRegistryLock() {
   return lock;
 }
 
-// Every member description made through the database; freed when the database is unloaded.
-// Classes of unrelated libraries build their member lists from any thread, so the store is
-// guarded; the descriptions it frees in bulk do not look themselves up in it.
-struct MemberArena {
-  std::mutex lock;
-  std::vector<CNeoMember*> members;
-  ~MemberArena() { FreeFrom(0); }
-  void FreeFrom(std::size_t mark) {
-    std::vector<CNeoMember*> freed;
-    {
-      std::lock_guard<std::mutex> hold(lock);
-      if (mark >= members.size()) return;
-      freed.assign(members.begin() + static_cast<std::ptrdiff_t>(mark), members.end());
-      members.resize(mark);
+}  // namespace
+
+// Every member description made through the database; freed when the database is unloaded. Classes
+// of unrelated libraries build their member lists from any thread: a description joins the store
+// by one atomic exchange, newest first.
+struct NeoMemberStore {
+  std::atomic<CNeoMember*> newest{nullptr};
+  std::atomic<std::size_t> count{0};
+  ~NeoMemberStore() { FreeDownTo(nullptr); }
+  void Add(CNeoMember* member) {
+    member->fStored = newest.load(std::memory_order_relaxed);
+    while (!newest.compare_exchange_weak(member->fStored, member, std::memory_order_release,
+                                         std::memory_order_relaxed)) {
     }
-    freeingInBulk = true;
-    for (auto it = freed.rbegin(); it != freed.rend(); ++it) delete *it;
-    freeingInBulk = false;
+    count.fetch_add(1, std::memory_order_relaxed);
   }
-  static thread_local bool freeingInBulk;
+  // Frees the descriptions newer than `mark`, newest first; nothing may be added meanwhile.
+  void FreeDownTo(CNeoMember* mark) {
+    CNeoMember* member = newest.exchange(mark);
+    while (member != nullptr && member != mark) {
+      CNeoMember* older = member->fStored;
+      delete member;
+      count.fetch_sub(1, std::memory_order_relaxed);
+      member = older;
+    }
+  }
 };
-thread_local bool MemberArena::freeingInBulk = false;
-MemberArena& Arena() {
-  static MemberArena arena;
-  return arena;
+
+namespace {
+NeoMemberStore& Store() {
+  static NeoMemberStore store;
+  return store;
 }
 
 }  // namespace
@@ -246,18 +253,11 @@ void CNeoMetaSwizzler::setObject(CNeoMetaClassBase* meta) {
 
 CNeoMember::CNeoMember(std::uint16_t dataType, std::ptrdiff_t location, std::uint32_t tag, const char* name)
     : fDataType(dataType), fLocation(location), fTag(tag), fName(name) {
-  MemberArena& arena = Arena();
-  std::lock_guard<std::mutex> hold(arena.lock);
-  arena.members.push_back(this);
+  Store().Add(this);
 }
 
-CNeoMember::~CNeoMember() {
-  if (MemberArena::freeingInBulk) return;
-  MemberArena& arena = Arena();
-  std::lock_guard<std::mutex> hold(arena.lock);
-  auto it = std::find(arena.members.begin(), arena.members.end(), this);
-  if (it != arena.members.end()) arena.members.erase(it);
-}
+// Descriptions belong to the store, which alone frees them.
+CNeoMember::~CNeoMember() = default;
 
 CNeoMember* CNeoMember::GetByDataType(std::uint16_t dataType, std::ptrdiff_t location, std::uint32_t tag,
                                       const char* name) {
@@ -265,11 +265,7 @@ CNeoMember* CNeoMember::GetByDataType(std::uint16_t dataType, std::ptrdiff_t loc
   return new CNeoMember(dataType, location, tag, name);
 }
 
-std::size_t CNeoMember::LiveCount() {
-  MemberArena& arena = Arena();
-  std::lock_guard<std::mutex> hold(arena.lock);
-  return arena.members.size();
-}
+std::size_t CNeoMember::LiveCount() { return Store().count.load(); }
 
 CNeoMember* CNeoMember::getLast() {
   CNeoMember* last = this;
@@ -306,6 +302,9 @@ CNeoRecordMember::CNeoRecordMember() : CNeoMember(0, 0, 0, nullptr) {}
 CNeoRecordMember* CNeoRecordMember::JoinMembers(CNeoMember* chain, CNeoRecordMember* record) {
   if (NeoTestHooks::AllocationFails()) throw std::bad_alloc();
   auto* joined = new CNeoRecordMember();
+  std::size_t length = record != nullptr ? record->fMembers.size() : 0;
+  for (CNeoMember* m = chain; m != nullptr; m = m->getNext()) ++length;
+  joined->fMembers.reserve(length);
   for (CNeoMember* m = chain; m != nullptr; m = m->getNext()) joined->fMembers.push_back(m);
   if (record != nullptr) {
     joined->fMembers.insert(joined->fMembers.end(), record->fMembers.begin(), record->fMembers.end());
@@ -343,8 +342,10 @@ void NeoTestHooks::FailOperation(std::int64_t n) {
 }
 std::int64_t NeoTestHooks::OperationsCounted() { return gOperationsCounted.load(); }
 
-std::size_t NeoTestHooks::MemberStoreMark() { return CNeoMember::LiveCount(); }
-void NeoTestHooks::FreeMembersFrom(std::size_t mark) { Arena().FreeFrom(mark); }
+const void* NeoTestHooks::MemberStoreMark() { return Store().newest.load(); }
+void NeoTestHooks::FreeMembersFrom(const void* mark) {
+  Store().FreeDownTo(static_cast<CNeoMember*>(const_cast<void*>(mark)));
+}
 
 void NeoTestHooks::FailAllocation(std::int64_t n, bool andLater, Only only) {
   gAllocationsCounted = 0;

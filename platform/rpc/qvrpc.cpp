@@ -27,12 +27,28 @@ bool FillRandom(std::uint8_t* bytes, std::size_t length) {
   return true;
 #endif
 }
+
+// Random bytes are drawn from the system in blocks, one block serving many GUIDs, as the system's
+// generator does; each thread draws its own.
+bool NextRandom(std::uint8_t* bytes, std::size_t length) {
+  thread_local std::uint8_t block[4096];
+  thread_local std::size_t used = sizeof block;
+  if (used + length > sizeof block) {
+    if (!FillRandom(block, sizeof block)) return false;
+    used = 0;
+  }
+  std::memcpy(bytes, block + used, length);
+  // What was handed out is not kept.
+  std::memset(block + used, 0, length);
+  used += length;
+  return true;
+}
 }  // namespace
 
 std::int32_t QVRPC_CALL UuidCreate(GUID* guid) {
   if (guid == nullptr) return kStatusFailed;
   std::uint8_t bytes[16];
-  if (!FillRandom(bytes, sizeof bytes)) return kStatusFailed;
+  if (!NextRandom(bytes, sizeof bytes)) return kStatusFailed;
   bytes[7] = static_cast<std::uint8_t>((bytes[7] & 0x0F) | 0x40);  // version 4 (high nibble of Data3)
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC variant
   std::memcpy(guid, bytes, sizeof bytes);

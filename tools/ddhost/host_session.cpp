@@ -101,6 +101,7 @@ std::string DefaultLibraryPath(const std::string& folder) {
 
 namespace {
 
+// A number of `width` bytes, little-endian, at `at` of `bytes` (which holds it).
 std::uint64_t Read(const std::vector<unsigned char>& bytes, std::uint64_t at, int width) {
   std::uint64_t value = 0;
   for (int i = width - 1; i >= 0; --i) value = (value << 8) | bytes[at + static_cast<std::uint64_t>(i)];
@@ -112,35 +113,59 @@ bool Within(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
   return offset <= size && length <= size - offset;
 }
 
-std::string CheckElf(const std::vector<unsigned char>& bytes) {
-  const std::uint64_t size = bytes.size();
-  if (size < 64 || bytes[5] != 1) return "not a little-endian ELF file";
-  const bool wide = bytes[4] == 2;
-  const std::uint64_t table = Read(bytes, wide ? 0x20 : 0x1C, wide ? 8 : 4);
-  const std::uint64_t entrySize = Read(bytes, wide ? 0x36 : 0x2A, 2);
-  const std::uint64_t entries = Read(bytes, wide ? 0x38 : 0x2C, 2);
-  if (entrySize < (wide ? 0x38u : 0x20u) || !Within(table, entries * entrySize, size))
+// The headers are read where they stand, not the whole file.
+class HeaderReader {
+ public:
+  HeaderReader(std::ifstream& file, std::uint64_t size) : file_(file), size_(size) {}
+  std::uint64_t Size() const { return size_; }
+  // `length` bytes at `offset`, which the caller has checked lie within the file.
+  std::vector<unsigned char> At(std::uint64_t offset, std::uint64_t length) {
+    std::vector<unsigned char> bytes(length);
+    file_.seekg(static_cast<std::streamoff>(offset));
+    file_.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(length));
+    if (!file_) bytes.clear();
+    return bytes;
+  }
+
+ private:
+  std::ifstream& file_;
+  std::uint64_t size_;
+};
+
+std::string CheckElf(HeaderReader& file) {
+  if (file.Size() < 64) return "not an ELF file";
+  const std::vector<unsigned char> header = file.At(0, 64);
+  if (header.size() != 64 || header[5] != 1) return "not a little-endian ELF file";
+  const bool wide = header[4] == 2;
+  const std::uint64_t table = Read(header, wide ? 0x20 : 0x1C, wide ? 8 : 4);
+  const std::uint64_t entrySize = Read(header, wide ? 0x36 : 0x2A, 2);
+  const std::uint64_t entries = Read(header, wide ? 0x38 : 0x2C, 2);
+  if (entrySize < (wide ? 0x38u : 0x20u) || !Within(table, entries * entrySize, file.Size()))
     return "its program headers lie beyond the end of the file";
+  const std::vector<unsigned char> headers = file.At(table, entries * entrySize);
+  if (headers.size() != entries * entrySize) return "its program headers cannot be read";
   for (std::uint64_t i = 0; i < entries; ++i) {
-    const std::uint64_t at = table + i * entrySize;
-    const std::uint64_t offset = Read(bytes, at + (wide ? 8 : 4), wide ? 8 : 4);
-    const std::uint64_t length = Read(bytes, at + (wide ? 0x20 : 0x10), wide ? 8 : 4);
-    if (!Within(offset, length, size)) return "it is cut short: a segment lies beyond the end of the file";
+    const std::uint64_t at = i * entrySize;
+    const std::uint64_t offset = Read(headers, at + (wide ? 8 : 4), wide ? 8 : 4);
+    const std::uint64_t length = Read(headers, at + (wide ? 0x20 : 0x10), wide ? 8 : 4);
+    if (!Within(offset, length, file.Size())) return "it is cut short: a segment lies beyond the end of the file";
   }
   return {};
 }
 
-std::string CheckPe(const std::vector<unsigned char>& bytes) {
-  const std::uint64_t size = bytes.size();
-  if (size < 0x40) return "not a PE file";
-  const std::uint64_t header = Read(bytes, 0x3C, 4);
-  if (!Within(header, 24, size) || std::memcmp(&bytes[header], "PE\0\0", 4) != 0) return "not a PE file";
-  const std::uint64_t sections = Read(bytes, header + 6, 2);
-  const std::uint64_t table = header + 24 + Read(bytes, header + 20, 2);
-  if (!Within(table, sections * 40, size)) return "its section table lies beyond the end of the file";
+std::string CheckPe(HeaderReader& file) {
+  if (file.Size() < 0x40) return "not a PE file";
+  const std::uint64_t header = Read(file.At(0x3C, 4), 0, 4);
+  if (!Within(header, 24, file.Size())) return "not a PE file";
+  const std::vector<unsigned char> coff = file.At(header, 24);
+  if (coff.size() != 24 || std::memcmp(coff.data(), "PE\0\0", 4) != 0) return "not a PE file";
+  const std::uint64_t sections = Read(coff, 6, 2);
+  const std::uint64_t table = header + 24 + Read(coff, 20, 2);
+  if (!Within(table, sections * 40, file.Size())) return "its section table lies beyond the end of the file";
+  const std::vector<unsigned char> entries = file.At(table, sections * 40);
+  if (entries.size() != sections * 40) return "its section table cannot be read";
   for (std::uint64_t i = 0; i < sections; ++i) {
-    const std::uint64_t at = table + i * 40;
-    if (!Within(Read(bytes, at + 20, 4), Read(bytes, at + 16, 4), size))
+    if (!Within(Read(entries, i * 40 + 20, 4), Read(entries, i * 40 + 16, 4), file.Size()))
       return "it is cut short: a section lies beyond the end of the file";
   }
   return {};
@@ -153,16 +178,13 @@ std::string CheckLibraryFile(const std::string& path) {
   const auto status = std::filesystem::status(path, error);
   if (error || !std::filesystem::exists(status)) return "no such file";
   if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
   std::ifstream file(path, std::ios::binary);
-  if (!file) return "it cannot be read";
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
-                                         std::istreambuf_iterator<char>());
-  if (bytes.size() >= 4 && std::memcmp(bytes.data(),
-                                       "\x7f"
-                                       "ELF",
-                                       4) == 0)
-    return CheckElf(bytes);
-  if (bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z') return CheckPe(bytes);
+  if (error || !file) return "it cannot be read";
+  HeaderReader reader(file, size);
+  const std::vector<unsigned char> magic = size >= 4 ? reader.At(0, 4) : std::vector<unsigned char>{};
+  if (magic.size() == 4 && std::memcmp(magic.data(), "\x7f" "ELF", 4) == 0) return CheckElf(reader);
+  if (magic.size() == 4 && magic[0] == 'M' && magic[1] == 'Z') return CheckPe(reader);
   return "not a shared library";
 }
 

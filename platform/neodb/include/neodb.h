@@ -159,7 +159,6 @@ class TQVDB_API CNeoPersistBase : public CNeoParent {
   void setBool2(bool value);
   bool getBool2() const { return (fFlags & kBool2) != 0; }
 
-
  private:
   friend class CNeoDatabase;
   static constexpr std::uint16_t kBool2 = 0x80;
@@ -354,6 +353,8 @@ class TQVDB_API CNeoMember {
   std::uint32_t fTag;
   const char* fName;
   CNeoMember* fNext = nullptr;
+  friend struct NeoMemberStore;
+  CNeoMember* fStored = nullptr;  // the description the store holds before this one
 };
 
 // A description that stands for another one.
@@ -442,11 +443,12 @@ class TQVDB_API NeoTestHooks {
   // Counts one allocation and says whether it is to fail.
   static bool AllocationFails(bool persistentObject = false);
 
-  // The member descriptions the database holds, and the freeing of those made since a mark, as if
-  // the database had been unloaded and loaded again: for tests that load and unload a dictionary
-  // thousands of times in one process, where the database's memory would otherwise only grow.
-  static std::size_t MemberStoreMark();
-  static void FreeMembersFrom(std::size_t mark);
+  // A mark in the member descriptions the database holds, and the freeing of those made since, as
+  // if the database had been unloaded and loaded again: for tests that load and unload a
+  // dictionary thousands of times in one process, where the database's memory would otherwise only
+  // grow. Nothing may make descriptions meanwhile.
+  static const void* MemberStoreMark();
+  static void FreeMembersFrom(const void* mark);
 
   // Called whenever a reference (CNeoSwizzler) takes a persistent object and whenever it drops
   // one, before the object may go; null stops it.
