@@ -156,7 +156,8 @@ void RunUnloadRoutines() {
 void RegisterAtLoad(const ClassRegistration& registration) {
   PrepareMetaClassHolder(*registration.state);
   PrepareMetaSwizzler(*registration.state);
-  registration.state->memberList = registration.createMetadata(nullptr, registration.entry->classId);
+  NeoPublishMemberList(&registration.state->memberList,
+                       registration.createMetadata(nullptr, registration.entry->classId));
   if (registration.registerClassData != nullptr) registration.registerClassData();
 }
 

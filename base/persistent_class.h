@@ -146,7 +146,8 @@ class PersistentClass : public Parent {
     return FinishMetadata(kTraits, Parent::CreateMetadata(JoinOwnMembers(kTraits, given), classId), classId);
   }
 
-  static void BuildMetadataAtLoad() { State.memberList = CreateMetadata(nullptr, kClassID); }
+  // The rebuilt list is published whole: a host may read the old one meanwhile from another thread.
+  static void BuildMetadataAtLoad() { NeoPublishMemberList(&State.memberList, CreateMetadata(nullptr, kClassID)); }
 
   static std::int32_t InitMetadata() {
     BuildMetadataAtLoad();

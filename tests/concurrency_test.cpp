@@ -1,6 +1,7 @@
 // What a host may do at once from several threads: build graphs of any classes, each thread in a
-// database of its own, and rebuild the member lists of unrelated classes (classes that share no
-// ancestor in the library). The sanitizer build for threads runs this.
+// database of its own, read every member of what it built, and rebuild the member lists of unrelated
+// classes (classes that share no ancestor in the library) while other threads read those lists. The
+// sanitizer build for threads runs this.
 #include <atomic>
 #include <random>
 #include <thread>
@@ -25,7 +26,7 @@ std::vector<std::string> UnrelatedClasses() {
   return names;
 }
 
-TEST_F(ConcurrencyTest, SixteenThreadsBuildGraphsAndRebuildMemberListsAtOnce) {
+TEST_F(ConcurrencyTest, SixteenThreadsBuildAndReadGraphsAndRebuildMemberListsAtOnce) {
   std::vector<const _tqvDictionaryClass*> devices;
   for (const std::string& name : DeviceClassNames()) devices.push_back(&Entry(name));
   std::vector<const _tqvDictionaryClass*> unrelated;
@@ -35,6 +36,8 @@ TEST_F(ConcurrencyTest, SixteenThreadsBuildGraphsAndRebuildMemberListsAtOnce) {
   constexpr int kThreads = 16;
   std::atomic<int> ready{0};
   std::vector<std::size_t> objects(kThreads, 0);
+  std::vector<std::size_t> membersRead(kThreads, 0);
+  std::vector<std::size_t> listsRead(kThreads, 0);
   std::vector<int> rebuildFailures(kThreads, 0);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
@@ -49,12 +52,27 @@ TEST_F(ConcurrencyTest, SixteenThreadsBuildGraphsAndRebuildMemberListsAtOnce) {
         ddhost::Creation created =
             ddhost::CreateAndInitialize(device, static_cast<std::int32_t>(pick() % 2), 0, nullptr);
         objects[t] += created.database->objects().size();
+        // Every member of every object, read as the host program reads them, while the member
+        // lists of some of these objects' classes are being rebuilt by other threads.
+        for (CNeoPersist* object : created.database->objects()) {
+          for (const CNeoMember* member : NeoLoadMemberList(object->getMemberList())->members()) {
+            ddhost::ValueJson(*member, NeoReadMember(*object, *member));
+            ++membersRead[t];
+          }
+        }
+        // And the lists of the classes others rebuild, through their metaclasses.
+        for (const _tqvDictionaryClass* entry : unrelated) {
+          const CNeoMetaClassBase* meta = ddhost::MetaClassOf(entry->classId);
+          if (meta->getMemberList()->getDisplayText() == meta->getDisplayText()) ++listsRead[t];
+        }
       }
     });
   }
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t) {
     EXPECT_GT(objects[t], 6u * 4u) << "thread " << t;
+    EXPECT_GT(membersRead[t], objects[t] * 10) << "thread " << t;
+    EXPECT_EQ(listsRead[t], 6u * unrelated.size()) << "thread " << t << ": a list without its display name";
     EXPECT_EQ(rebuildFailures[t], 0) << "thread " << t;
   }
   // The rebuilt lists are whole: each class's list ends with its parent's members.

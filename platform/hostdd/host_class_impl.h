@@ -99,7 +99,7 @@ struct HostOps {
   }
 
   static std::int32_t InitMetadata() {
-    Self::MemberList = CreateMetadata(nullptr, Self::kClassID);
+    NeoPublishMemberList(&Self::MemberList, CreateMetadata(nullptr, Self::kClassID));
     return 0;
   }
 

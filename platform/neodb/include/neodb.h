@@ -4,6 +4,7 @@
 // to look at the objects it creates.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -168,8 +169,20 @@ class TQVDB_API CNeoPersistBase : public CNeoParent {
 
 class TQVDB_API CNeoPersist : public CNeoPersistBase {
  public:
+  // The address of the class's member-list pointer; read the pointer with NeoLoadMemberList.
   virtual CNeoRecordMember** getMemberList() = 0;
 };
+
+// A class's member-list pointer. A class may rebuild its list (InitMetadata) in one thread while
+// other threads read the list of objects of that class: the rebuilt list is published whole by a
+// release store of the pointer, and readers load the pointer with acquire, so that they see either
+// the old list (lists are never freed while the database is loaded) or all of the new one.
+inline CNeoRecordMember* NeoLoadMemberList(CNeoRecordMember* const* at) {
+  return std::atomic_ref<CNeoRecordMember*>(*const_cast<CNeoRecordMember**>(at)).load(std::memory_order_acquire);
+}
+inline void NeoPublishMemberList(CNeoRecordMember** at, CNeoRecordMember* list) {
+  std::atomic_ref<CNeoRecordMember*>(*at).store(list, std::memory_order_release);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The in-memory database: owns the objects added to it and numbers them in the order they were
@@ -255,11 +268,16 @@ class TQVDB_API CNeoMetaClassBase : public CNeoRefCntID {
 
   std::int32_t getParentClassID() const { return fParentClassID; }
   const char* getClassName() const { return fClassName; }
-  CNeoRecordMember* getMemberList() const { return fMemberList ? *fMemberList : nullptr; }
+  CNeoRecordMember* getMemberList() const { return fMemberList ? NeoLoadMemberList(fMemberList) : nullptr; }
   NeoFactory getFactory() const { return fFactory; }
   NeoKeyManager getKeyManager() const { return fKeyManager; }
-  const char* getDisplayText() const { return fDisplayText; }
-  void setDisplayText(const char* text) { fDisplayText = text; }
+  // Written again by every CreateMetadata of the class, from whichever thread rebuilds its list.
+  const char* getDisplayText() const {
+    return std::atomic_ref<const char*>(const_cast<const char*&>(fDisplayText)).load(std::memory_order_acquire);
+  }
+  void setDisplayText(const char* text) {
+    std::atomic_ref<const char*>(fDisplayText).store(text, std::memory_order_release);
+  }
   Form getForm() const { return fForm; }
 
   static CNeoMetaClassBase* FindByClassID(std::int32_t classId);
