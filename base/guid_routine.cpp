@@ -55,7 +55,14 @@ std::int32_t CreateGuidWith(const std::string& libraryPath, std::atomic<UuidCrea
       }
     }
   }
-  if (routine == nullptr) return kEFail;
+  if (routine == nullptr) {
+    // The status stays E_FAIL, but the GUID still comes from the system's own generator: every child
+    // must get a new, unique one, or a database would hold duplicate identities. Only when the
+    // system can make none either does *guid stay as it was.
+    GUID made{};
+    if (CoCreateGuid(&made) == 0) *guid = made;
+    return kEFail;
+  }
   return routine(guid);
 }
 

@@ -15,8 +15,9 @@ using UuidCreateFn = std::int32_t(__stdcall*)(GUID*);
 using UuidCreateFn = std::int32_t (*)(GUID*);
 #endif
 
-// Fills *guid with a new GUID and returns UuidCreate's status; returns E_FAIL and leaves *guid
-// as it was while the RPC library or its routine cannot be found, and tries again next time.
+// Fills *guid with a new GUID and returns UuidCreate's status. While the RPC library or its routine
+// cannot be found it returns E_FAIL, fills *guid from the system's generator (CoCreateGuid) instead,
+// leaving it as it was only when that fails too, and tries the library again next time.
 std::int32_t CreateGuid(GUID* guid);
 
 // The same, with the library at `libraryPath` and the routine's address cached in `cache`. A

@@ -175,13 +175,19 @@ bool IsLoaded(const std::string& path) {
 #endif
 }
 
-TEST(GuidRoutine, WithoutTheLibraryItFailsWritesNothingAndTriesAgain) {
+TEST(GuidRoutine, WithoutTheLibraryItFailsYetTheSystemMakesTheGuidAndItTriesAgain) {
   std::atomic<velrak::UuidCreateFn> cache{nullptr};
   GUID guid = {0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
   const GUID before = guid;
-  EXPECT_EQ(velrak::CreateGuidWith(ddhost::ProgramFolder() + "/no-such-library", cache, &guid),
-            velrak::kEFail);
-  EXPECT_TRUE(SameGuid(guid, before));
+  const std::string missing = ddhost::ProgramFolder() + "/no-such-library";
+  EXPECT_EQ(velrak::CreateGuidWith(missing, cache, &guid), velrak::kEFail);
+  EXPECT_FALSE(SameGuid(guid, before));
+  EXPECT_FALSE(SameGuid(guid, GUID{}));
+  EXPECT_EQ((guid.Data3 >> 12) & 0xF, 4) << "a random GUID";
+  EXPECT_EQ(guid.Data4[0] & 0xC0, 0x80) << "of the standard variant";
+  GUID again = guid;
+  EXPECT_EQ(velrak::CreateGuidWith(missing, cache, &again), velrak::kEFail);
+  EXPECT_FALSE(SameGuid(again, guid)) << "a new one each time";
   EXPECT_EQ(cache.load(), nullptr);
   // The next call looks again, and finds it now.
   const std::string rpc = BinFile("qvrpc.so", "qvrpc.dll");

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -66,3 +67,19 @@ void* CoTaskMemAlloc(std::size_t size) { return NeoTestHooks::AllocationFails() 
 
 void CoTaskMemFree(void* block) { std::free(block); }
 
+
+HRESULT CoCreateGuid(GUID* guid) {
+  constexpr HRESULT kFailed = static_cast<HRESULT>(0x80004005u);
+  if (guid == nullptr) return static_cast<HRESULT>(0x80070057u);  // E_INVALIDARG
+  std::uint8_t bytes[16];
+  std::size_t done = 0;
+  while (done < sizeof bytes) {
+    const ssize_t got = getrandom(bytes + done, sizeof bytes - done, 0);
+    if (got <= 0) return kFailed;
+    done += static_cast<std::size_t>(got);
+  }
+  bytes[7] = static_cast<std::uint8_t>((bytes[7] & 0x0F) | 0x40);  // version 4 (high nibble of Data3)
+  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC variant
+  std::memcpy(guid, bytes, sizeof bytes);
+  return 0;
+}

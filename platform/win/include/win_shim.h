@@ -7,6 +7,8 @@
 
 #define WINSHIM_API __attribute__((visibility("default")))
 
+struct GUID;
+
 using HMODULE = void*;
 using HINSTANCE = void*;
 using HANDLE = void*;
@@ -35,5 +37,7 @@ WINSHIM_API BOOL GetModuleHandleExA(DWORD flags, LPCSTR nameOrAddress, HMODULE* 
 WINSHIM_API DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 WINSHIM_API void* CoTaskMemAlloc(std::size_t size);
 WINSHIM_API void CoTaskMemFree(void* block);
+// A random (version 4) GUID from the kernel's random source; 0, or E_FAIL when it gives none.
+WINSHIM_API HRESULT CoCreateGuid(GUID* guid);
 }
 // CoTaskMemAlloc fails on demand with the database's other allocations (NeoTestHooks).
