@@ -1,4 +1,5 @@
 """The host program's interface, as scripts use it: JSON shapes, value spellings and bad arguments."""
+import concurrent.futures
 import json
 import os
 import shutil
@@ -11,8 +12,8 @@ DDHOST = None
 FIXTURES = None
 
 
-def run(*args):
-    return subprocess.run([DDHOST, *args], capture_output=True, text=True, timeout=120)
+def run(*args, env=None):
+    return subprocess.run([DDHOST, *args], capture_output=True, text=True, timeout=120, env=env)
 
 
 def run_json(*args):
@@ -97,6 +98,7 @@ class Create(unittest.TestCase):
             ("create", "CVELRAKTopoFilePossibility", "--tags", ",1"),
             ("create", "CVELRAKTopoFilePossibility", "--tags", ""),
             ("frobnicate",),
+            ("info", "--library", ""),
             (),
         ]
         for args in cases:
@@ -171,14 +173,75 @@ class HostileInput(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
 
     def test_dictionaries_that_answer_wrongly(self):
-        cases = [("broken_null_table.so", "no class table"), ("broken_no_record.so", "no dictionary"),
-                 ("broken_fails.so", "tqvGetDictionary failed"), ("broken_incomplete_entry.so", "incomplete"),
-                 ("broken_throwing_load.so", "no registration")]
-        for name, reason in cases:
-            for command in (("classes",), ("create", "CVELRAKTopoFilePossibility")):
+        create = ("create", "CBrokenThing", "--json")
+        both = (("classes", "--json"), create)
+        # library, commands, what the one line must say
+        cases = [("broken_null_table.so", both, "no class table"),
+                 ("broken_no_record.so", both, "no dictionary"),
+                 ("broken_fails.so", both, "tqvGetDictionary failed"),
+                 ("broken_incomplete_entry.so", both, "incomplete"),
+                 ("broken_throwing_load.so", both, "no registration (thrown while the library loaded)"),
+                 ("broken_duplicate_entry.so", both, "twice"),
+                 # the library's fault, not a misspelt name: status 1, not 2
+                 ("broken_no_metaclass.so", both, "no metaclass for class id 0x40000002"),
+                 # its exception's code leaves with the library: taken apart before the unload
+                 ("broken_own_exception.so", (create,), "the thing cannot be initialised"),
+                 ("broken_nonzero_answer.so", (create,), "InitializeInstance of CBrokenThing answered 0x00000005")]
+        for name, commands, reason in cases:
+            for command in commands:
                 with self.subTest(library=name, command=command):
                     done = run(*command, "--library", os.path.join(FIXTURES, name))
                     self.assertFailsCleanly(done, reason)
+                    self.assertEqual(done.stdout, "")
+
+    def test_libraries_that_misbehave_as_they_unload(self):
+        for command in (("classes", "--json"), ("create", "CBrokenThing", "--json")):
+            with self.subTest(command=command):
+                # The output is written and flushed before the library is unloaded.
+                done = run(*command, "--library", os.path.join(FIXTURES, "broken_exit_at_unload.so"))
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertIn("CBrokenThing", json.dumps(json.loads(done.stdout)))
+                done = run(*command, "--library", os.path.join(FIXTURES, "broken_throwing_unload.so"))
+                self.assertFailsCleanly(done, "no unregistration (thrown while the library unloaded)")
+
+    def test_a_failure_at_every_allocation_prints_no_output(self):
+        """Once the library has loaded, each allocation of a graph's creation and printing fails in
+        turn: every run ends with status 1, one line and nothing on stdout."""
+        preload = os.path.join(FIXTURES, "fail_allocation_preload.so")
+        command = ("create", "CVELRAKPXI7317BaseCapabilities", "--json")
+
+        def with_failure(n, count_file=None):
+            env = dict(os.environ, LD_PRELOAD=preload, VELRAK_FAIL_ALLOCATION=str(n))
+            if count_file:
+                env["VELRAK_ALLOCATIONS_FILE"] = count_file
+            return run(*command, env=env)
+
+        counted = os.path.join(self.folder, "allocations")
+        whole = with_failure(1 << 62, counted)
+        self.assertEqual(whole.returncode, 0, whole.stderr)
+        self.assertEqual(len(json.loads(whole.stdout)["objects"]), 14)
+        with open(counted) as f:
+            allocations = int(f.read())
+        self.assertGreater(allocations, 1000)
+        with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 4) as pool:
+            runs = list(pool.map(with_failure, range(1, allocations + 1)))
+        wrong = [(n, done.returncode, done.stdout[:60], done.stderr[:200])
+                 for n, done in enumerate(runs, 1)
+                 if done.returncode != 1 or done.stdout or len(done.stderr.strip().splitlines()) != 1]
+        self.assertEqual(wrong[:5], [], f"{len(wrong)} of {allocations} failures ended otherwise")
+
+    def test_without_the_rpc_library_children_still_get_guids_of_their_own(self):
+        here = os.path.dirname(DDHOST)
+        for name in os.listdir(here):
+            if name == "ddhost" or (name.endswith(".so") and not name.startswith("qvrpc")):
+                shutil.copy(os.path.join(here, name), self.folder)
+        done = subprocess.run([os.path.join(self.folder, "ddhost"), "create", "CVELRAKPXI7317", "--json"],
+                              capture_output=True, text=True, timeout=120)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        children = [o["object_guid"] for o in json.loads(done.stdout)["objects"][1:]]
+        self.assertEqual(len(children), 20)
+        self.assertNotIn("00000000-0000-0000-0000-000000000000", children)
+        self.assertEqual(len(set(children)), len(children), "two children share a GUID")
 
     def test_output_that_cannot_be_written(self):
         with open("/dev/full", "w") as full:

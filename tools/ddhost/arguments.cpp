@@ -52,6 +52,8 @@ Options ParseArguments(const std::vector<std::string>& args) {
       options.json = true;
     } else if (arg == "--library") {
       options.library = value(arg);
+      // An empty path names no file; it must not quietly mean the library beside the program.
+      if (options.library.empty()) throw UsageError("--library needs a file");
     } else if (options.command == "create" && arg == "--count") {
       options.count = static_cast<std::int32_t>(ParseNumber(value(arg), INT32_MIN, INT32_MAX, "count"));
     } else if (options.command == "create" && arg == "--flag") {

@@ -1,5 +1,6 @@
 #include "tools/ddhost/host_session.h"
 
+#include <atomic>
 #include <cstdio>
 #include <charconv>
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -70,6 +72,22 @@ void CloseLibrary(void* handle) {
 #endif
 }
 
+std::atomic<const char*> gStep{"before the library loaded"};
+
+// Names what the host does from here until the end of the scope.
+class Step {
+ public:
+  explicit Step(const char* what, const char* after = "while the library was in use") : after_(after) {
+    gStep = what;
+  }
+  Step(const Step&) = delete;
+  Step& operator=(const Step&) = delete;
+  ~Step() { gStep = after_; }
+
+ private:
+  const char* after_;
+};
+
 template <class Fn>
 Fn Bind(void* handle, const char* name, const std::string& path) {
   void* address = Symbol(handle, name);
@@ -78,6 +96,8 @@ Fn Bind(void* handle, const char* name, const std::string& path) {
 }
 
 }  // namespace
+
+const char* CurrentStep() { return gStep; }
 
 std::string ProgramFolder() {
   char path[4096];
@@ -192,7 +212,10 @@ Library::Library(const std::string& path) {
   if (const std::string problem = CheckLibraryFile(AsPath(path)); !problem.empty())
     throw std::runtime_error("cannot load " + path + ": " + problem);
   std::string error;
-  handle_ = OpenLibrary(path, error);
+  {
+    Step loading("while the library loaded");
+    handle_ = OpenLibrary(path, error);
+  }
   if (handle_ == nullptr) throw std::runtime_error("cannot load " + path + ": " + error);
   try {
     getComponentInfoCount = Bind<TqvGetComponentInfoCountFn>(handle_, "tqvGetComponentInfoCount", path);
@@ -205,11 +228,18 @@ Library::Library(const std::string& path) {
   }
 }
 
-Library::~Library() { CloseLibrary(handle_); }
+Library::~Library() {
+  Step unloading("while the library unloaded", "after the library was unloaded");
+  CloseLibrary(handle_);
+}
 
 const DictionaryRecord& Library::Dictionary() const {
   const DictionaryRecord* record = nullptr;
-  const std::int32_t result = getDictionary(&record);
+  std::int32_t result;
+  {
+    Step asking("in tqvGetDictionary");
+    result = getDictionary(&record);
+  }
   if (result != 0)
     throw std::runtime_error("tqvGetDictionary failed with " + Hex32(static_cast<std::uint32_t>(result)));
   if (record == nullptr) throw std::runtime_error("tqvGetDictionary handed out no dictionary");
@@ -220,20 +250,27 @@ const DictionaryRecord& Library::Dictionary() const {
 
 std::vector<const _tqvDictionaryClass*> Library::Entries() const {
   std::vector<const _tqvDictionaryClass*> entries;
+  std::set<const _tqvDictionaryClass*> seen;
   for (const _tqvDictionaryClass* const* at = Dictionary().classTable; *at != nullptr; ++at) {
     const _tqvDictionaryClass& entry = **at;
+    const std::string position = "dictionary entry " + std::to_string(entries.size());
     if (entry.classGuid == nullptr || entry.initMetadata == nullptr || entry.initializeInstance == nullptr)
-      throw std::runtime_error("dictionary entry " + std::to_string(entries.size()) + " is incomplete");
+      throw std::runtime_error(position + " is incomplete");
+    if (!seen.insert(*at).second) throw std::runtime_error(position + " stands in the class table twice");
     entries.push_back(*at);
   }
   return entries;
 }
 
 const _tqvDictionaryClass* Library::FindEntry(std::string_view className) const {
+  const _tqvDictionaryClass* found = nullptr;
   for (const _tqvDictionaryClass* entry : Entries()) {
-    if (ClassNameOf(entry->classId) == className) return entry;
+    const CNeoMetaClassBase* meta = MetaClassOf(entry->classId);
+    // A class the name might have meant cannot be told from one it did not: the dictionary is wrong.
+    if (meta == nullptr) throw std::runtime_error("no metaclass for class id " + Hex32(entry->classId));
+    if (found == nullptr && meta->getClassName() != nullptr && className == meta->getClassName()) found = entry;
   }
-  return nullptr;
+  return found;
 }
 
 std::string Library::ResourceString(unsigned id) const {
@@ -262,7 +299,10 @@ std::string ClassNameOf(std::int32_t classId) {
 Creation CreateAndInitialize(const _tqvDictionaryClass& entry, std::int32_t flag, std::int32_t count,
                              const std::uint32_t* tags) {
   Creation creation = CreateUninitialized(entry, flag);
-  entry.initializeInstance(creation.root, flag, count, tags);
+  const std::int32_t answer = entry.initializeInstance(creation.root, flag, count, tags);
+  if (answer != 0)
+    throw std::runtime_error("InitializeInstance of " + ClassNameOf(entry.classId) + " answered " +
+                             Hex32(static_cast<std::uint32_t>(answer)));
   return creation;
 }
 
@@ -282,7 +322,7 @@ Creation CreateUninitialized(const _tqvDictionaryClass& entry, std::int32_t flag
 }
 
 const CNeoMember* FindMember(const CNeoPersist& object, std::string_view name) {
-  CNeoRecordMember* record = *const_cast<CNeoPersist&>(object).getMemberList();
+  CNeoRecordMember* record = NeoLoadMemberList(const_cast<CNeoPersist&>(object).getMemberList());
   if (record == nullptr) return nullptr;
   for (const CNeoMember* member : record->members()) {
     if (member->getName() != nullptr && name == member->getName()) return member;
@@ -495,6 +535,28 @@ std::string ValueJson(const CNeoMember& member, const NeoValue& value) {
     default:
       return Undecodable(value.bytes);
   }
+}
+
+std::string CreationJson(const Creation& creation) {
+  std::string out = "{\"root\": " + std::to_string(creation.root->getID()) + ", \"objects\": [";
+  bool firstObject = true;
+  for (CNeoPersist* object : creation.database->objects()) {
+    const auto& configured = *static_cast<const CTqConfigured*>(object);
+    out += firstObject ? "\n " : ",\n ";
+    out += "{\"id\": " + std::to_string(object->getID()) + ", \"class\": " + Quote(ClassNameOf(object->getClassID())) +
+           ", \"class_guid\": " + Quote(GuidText(configured.ClassGuid)) +
+           ", \"parent_class_guid\": " + Quote(GuidText(configured.ParentClassGuid)) +
+           ", \"object_guid\": " + Quote(GuidText(configured.ObjectGuid)) + ", \"members\": {";
+    firstObject = false;
+    bool firstMember = true;
+    for (const CNeoMember* member : NeoLoadMemberList(object->getMemberList())->members()) {
+      out += firstMember ? "" : ", ";
+      out += Quote(member->getName()) + ": " + ValueJson(*member, NeoReadMember(*object, *member));
+      firstMember = false;
+    }
+    out += "}}";
+  }
+  return out + "\n]}\n";
 }
 
 }  // namespace ddhost

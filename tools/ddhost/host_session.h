@@ -15,6 +15,10 @@
 
 namespace ddhost {
 
+// What the host is doing with the library now ("while the library loaded", "in tqvGetDictionary",
+// ...): where an exception that nothing could catch came from.
+const char* CurrentStep();
+
 // The library's file beside the running program (or beside `folder` when given).
 std::string DefaultLibraryPath(const std::string& folder = {});
 // The folder the running program was started from.
@@ -39,9 +43,11 @@ class Library {
   TqvGetDictionaryFn getDictionary = nullptr;
 
   const DictionaryRecord& Dictionary() const;
-  // The class table's entries, up to its terminating null.
+  // The class table's entries, up to its terminating null; throws std::runtime_error for an entry
+  // that is incomplete or stands in the table more than once.
   std::vector<const _tqvDictionaryClass*> Entries() const;
-  // The entry of the class with that name, or null.
+  // The entry of the class with that name, or null when no class has it; throws
+  // std::runtime_error when an entry's class has no metaclass (the library's fault, not the name's).
   const _tqvDictionaryClass* FindEntry(std::string_view className) const;
   // A string of the library's string table (Windows only; empty elsewhere or when missing).
   std::string ResourceString(unsigned id) const;
@@ -55,10 +61,14 @@ const CNeoMetaClassBase* MetaClassOf(std::int32_t classId);
 std::string ClassNameOf(std::int32_t classId);
 
 // One object created by class id in a fresh database, added, and initialised through its entry.
+// Objects of the library's classes run the library's code: a creation is destroyed before the
+// library is unloaded.
 struct Creation {
   std::unique_ptr<CNeoDatabase> database;
   CNeoPersist* root = nullptr;
 };
+// InitializeInstance answers 0; any other answer throws std::runtime_error naming the class and the
+// value.
 Creation CreateAndInitialize(const _tqvDictionaryClass& entry, std::int32_t flag, std::int32_t count,
                              const std::uint32_t* tags);
 // The same object, created and added but not initialised.
@@ -79,6 +89,11 @@ std::optional<std::vector<double>> DecodeDoubleList(const std::vector<std::uint8
 // string as a string (null for the empty value), lists as arrays, a reference as its target's id or
 // null; bytes that do not decode for their kind as {"undecodable": "<hex>"}.
 std::string ValueJson(const CNeoMember& member, const NeoValue& value);
+// Every object of the creation's database in creation order, as the host program prints it with
+// --json: {"root": id, "objects": [{"id", "class", "class_guid", "parent_class_guid", "object_guid",
+// "members": {name: value}}]}, ending in a newline.
+std::string CreationJson(const Creation& creation);
+
 // A JSON string of the text.
 std::string Quote(std::string_view text);
 

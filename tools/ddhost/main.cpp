@@ -72,8 +72,10 @@ std::string TypeName(std::uint16_t dataType, std::uint32_t tag) {
 }
 
 // --- commands ----------------------------------------------------------------------------------
+// Each command writes what it prints into `out`; the program writes it only once the command has
+// succeeded, so that a failure leaves nothing half printed.
 
-int Info(const ddhost::Library& library, const Options& options) {
+int Info(const ddhost::Library& library, const Options& options, std::ostream& out) {
   std::int32_t count = 0;
   GUID guid{};
   std::uint32_t version = 0;
@@ -92,30 +94,30 @@ int Info(const ddhost::Library& library, const Options& options) {
   constexpr bool kHasResources = false;
 #endif
   if (options.json) {
-    std::cout << "{\"component_count\": " << count << ", \"guid\": " << Quote(GuidText(guid))
-              << ", \"version\": " << version << ", \"version_hex\": " << Quote(Hex32(version))
-              << ", \"name\": " << Quote(nameText) << ", \"component_record\": [";
-    for (int i = 0; i < 17; ++i) std::cout << (i ? ", " : "") << record[i];
-    std::cout << "]";
+    out << "{\"component_count\": " << count << ", \"guid\": " << Quote(GuidText(guid))
+        << ", \"version\": " << version << ", \"version_hex\": " << Quote(Hex32(version))
+        << ", \"name\": " << Quote(nameText) << ", \"component_record\": [";
+    for (int i = 0; i < 17; ++i) out << (i ? ", " : "") << record[i];
+    out << "]";
     if (kHasResources)
-      std::cout << ", \"strings\": {\"1776\": " << Quote(strings[0]) << ", \"2776\": " << Quote(strings[1])
-                << ", \"3776\": " << Quote(strings[2]) << "}";
-    std::cout << "}\n";
+      out << ", \"strings\": {\"1776\": " << Quote(strings[0]) << ", \"2776\": " << Quote(strings[1])
+          << ", \"3776\": " << Quote(strings[2]) << "}";
+    out << "}\n";
   } else {
-    std::cout << "components: " << count << "\nGUID: " << GuidText(guid) << "\nversion: " << Hex32(version)
-              << " (" << version << ")\nname: \"" << nameText << "\"\ncomponent record words:";
-    for (int i = 0; i < 17; ++i) std::cout << ' ' << Hex32(record[i]);
-    std::cout << '\n';
+    out << "components: " << count << "\nGUID: " << GuidText(guid) << "\nversion: " << Hex32(version) << " ("
+        << version << ")\nname: \"" << nameText << "\"\ncomponent record words:";
+    for (int i = 0; i < 17; ++i) out << ' ' << Hex32(record[i]);
+    out << '\n';
     if (kHasResources)
-      std::cout << "string 1776: " << strings[0] << "\nstring 2776: " << strings[1]
-                << "\nstring 3776: " << strings[2] << '\n';
+      out << "string 1776: " << strings[0] << "\nstring 2776: " << strings[1] << "\nstring 3776: " << strings[2]
+          << '\n';
   }
   return 0;
 }
 
-int Classes(const ddhost::Library& library, const Options& options) {
+int Classes(const ddhost::Library& library, const Options& options, std::ostream& out) {
   const auto entries = library.Entries();
-  if (options.json) std::cout << "{\"classes\": [";
+  if (options.json) out << "{\"classes\": [";
   for (std::size_t index = 0; index < entries.size(); ++index) {
     const _tqvDictionaryClass& entry = *entries[index];
     const CNeoMetaClassBase* meta = ddhost::MetaClassOf(entry.classId);
@@ -125,85 +127,62 @@ int Classes(const ddhost::Library& library, const Options& options) {
     const std::int32_t parentId = entry.parent != nullptr ? entry.parent->classId : 0;
     const std::string parent = ddhost::ClassNameOf(parentId);
     if (options.json) {
-      std::cout << (index ? ",\n " : "\n ") << "{\"index\": " << index
-                << ", \"name\": " << Quote(meta->getClassName()) << ", \"display_name\": " << Quote(display)
-                << ", \"guid\": " << Quote(GuidText(*entry.classGuid))
-                << ", \"class_id\": " << Quote(Hex32(entry.classId)) << ", \"parent\": " << Quote(parent)
-                << ", \"parent_class_id\": " << Quote(Hex32(parentId)) << ", \"members\": [";
+      out << (index ? ",\n " : "\n ") << "{\"index\": " << index << ", \"name\": " << Quote(meta->getClassName())
+          << ", \"display_name\": " << Quote(display) << ", \"guid\": " << Quote(GuidText(*entry.classGuid))
+          << ", \"class_id\": " << Quote(Hex32(entry.classId)) << ", \"parent\": " << Quote(parent)
+          << ", \"parent_class_id\": " << Quote(Hex32(parentId)) << ", \"members\": [";
     } else {
-      std::cout << index << ' ' << meta->getClassName() << " \"" << display << "\" "
-                << GuidText(*entry.classGuid) << ' ' << Hex32(entry.classId) << " parent " << parent << ' '
-                << Hex32(parentId) << '\n';
+      out << index << ' ' << meta->getClassName() << " \"" << display << "\" " << GuidText(*entry.classGuid) << ' '
+          << Hex32(entry.classId) << " parent " << parent << ' ' << Hex32(parentId) << '\n';
     }
     if (list != nullptr) {
       bool first = true;
       for (const CNeoMember* member : list->members()) {
         const std::int32_t fv = member->getFormatVersion();
         if (options.json) {
-          std::cout << (first ? "" : ", ")
-                    << "{\"name\": " << Quote(member->getName() ? member->getName() : "")
-                    << ", \"tag\": " << Quote(Hex32(member->getTag()))
-                    << ", \"type\": " << Quote(TypeName(member->getDataType(), member->getTag()))
-                    << ", \"flag\": " << member->fFlag
-                    << ", \"format_version\": " << (fv < 0 ? std::string("null") : std::to_string(fv)) << "}";
+          out << (first ? "" : ", ") << "{\"name\": " << Quote(member->getName() ? member->getName() : "")
+              << ", \"tag\": " << Quote(Hex32(member->getTag()))
+              << ", \"type\": " << Quote(TypeName(member->getDataType(), member->getTag()))
+              << ", \"flag\": " << member->fFlag
+              << ", \"format_version\": " << (fv < 0 ? std::string("null") : std::to_string(fv)) << "}";
         } else {
-          std::cout << "    " << Hex32(member->getTag()) << ' '
-                    << TypeName(member->getDataType(), member->getTag()) << ' '
-                    << (member->getName() ? member->getName() : "") << " flag " << member->fFlag;
-          if (fv >= 0) std::cout << " from format " << fv;
-          std::cout << '\n';
+          out << "    " << Hex32(member->getTag()) << ' ' << TypeName(member->getDataType(), member->getTag()) << ' '
+              << (member->getName() ? member->getName() : "") << " flag " << member->fFlag;
+          if (fv >= 0) out << " from format " << fv;
+          out << '\n';
         }
         first = false;
       }
     }
-    if (options.json) std::cout << "]}";
+    if (options.json) out << "]}";
   }
-  if (options.json) std::cout << "\n]}\n";
+  if (options.json) out << "\n]}\n";
   return 0;
 }
 
-int Create(const ddhost::Library& library, const Options& options) {
+int Create(const ddhost::Library& library, const Options& options, std::ostream& out) {
   const _tqvDictionaryClass* entry = library.FindEntry(options.className);
   if (entry == nullptr) throw UsageError("unknown class '" + options.className + "'");
   const std::int32_t count = options.count.value_or(static_cast<std::int32_t>(options.tags.size()));
   ddhost::Creation creation = ddhost::CreateAndInitialize(
       *entry, options.flag, count, options.tags.empty() ? nullptr : options.tags.data());
-  if (options.json) std::cout << "{\"root\": " << creation.root->getID() << ", \"objects\": [";
-  bool firstObject = true;
+  if (options.json) {
+    out << ddhost::CreationJson(creation);
+    return 0;
+  }
   for (CNeoPersist* object : creation.database->objects()) {
     const auto& configured = *static_cast<const CTqConfigured*>(object);
-    const std::string className = ddhost::ClassNameOf(object->getClassID());
-    if (options.json) {
-      std::cout << (firstObject ? "\n " : ",\n ") << "{\"id\": " << object->getID()
-                << ", \"class\": " << Quote(className)
-                << ", \"class_guid\": " << Quote(GuidText(configured.ClassGuid))
-                << ", \"parent_class_guid\": " << Quote(GuidText(configured.ParentClassGuid))
-                << ", \"object_guid\": " << Quote(GuidText(configured.ObjectGuid)) << ", \"members\": {";
-    } else {
-      std::cout << "object " << object->getID() << ": " << className << "\n  class GUID "
-                << GuidText(configured.ClassGuid) << ", parent class GUID "
-                << GuidText(configured.ParentClassGuid) << ", object GUID " << GuidText(configured.ObjectGuid)
-                << '\n';
-    }
-    firstObject = false;
-    bool firstMember = true;
-    for (const CNeoMember* member : (*object->getMemberList())->members()) {
-      const std::string value = ValueJson(*member, NeoReadMember(*object, *member));
-      if (options.json) {
-        std::cout << (firstMember ? "" : ", ") << Quote(member->getName()) << ": " << value;
-      } else {
-        std::cout << "  " << member->getName() << " = " << value << '\n';
-      }
-      firstMember = false;
-    }
-    if (options.json) std::cout << "}}";
+    out << "object " << object->getID() << ": " << ddhost::ClassNameOf(object->getClassID()) << "\n  class GUID "
+        << GuidText(configured.ClassGuid) << ", parent class GUID " << GuidText(configured.ParentClassGuid)
+        << ", object GUID " << GuidText(configured.ObjectGuid) << '\n';
+    for (const CNeoMember* member : NeoLoadMemberList(object->getMemberList())->members())
+      out << "  " << member->getName() << " = " << ValueJson(*member, NeoReadMember(*object, *member)) << '\n';
   }
-  if (options.json) std::cout << "\n]}\n";
   return 0;
 }
 
 // An exception that nothing can catch (one thrown while the library initialises itself, say) ends
-// the program with one line and status 1, not with an abort.
+// the program with one line, saying where it was thrown, and status 1, not with an abort.
 [[noreturn]] void Terminated() {
   std::string what = "an exception nothing could catch";
   if (std::exception_ptr current = std::current_exception()) {
@@ -215,16 +194,59 @@ int Create(const ddhost::Library& library, const Options& options) {
     } catch (...) {
     }
   }
-  std::fprintf(stderr, "ddhost: %s (thrown while the library loaded?)\n", what.c_str());
+  std::fprintf(stderr, "ddhost: %s (thrown %s)\n", what.c_str(), ddhost::CurrentStep());
   std::fflush(stderr);
   std::_Exit(1);
 }
 
+// The one line that reports a failure, and the status it ends the program with.
+struct Failure {
+  int status = 0;
+  std::string message;
+};
+
+int Report(const Failure& failure) {
+  if (failure.status != 0) {
+    std::cerr << "ddhost: " << failure.message << '\n';
+    std::cerr.flush();
+  }
+  return failure.status;
+}
+
+// Runs the command with the library loaded. Whatever the command throws is taken apart here, while
+// the library is still loaded: the exception may be of the library's own type, whose code leaves
+// with the library. The output, or the line that reports the failure, is written and flushed before
+// the library is unloaded, so that a library that ends the process as it unloads loses nothing.
 int Run(const Options& options) {
   ddhost::Library library(options.library.empty() ? ddhost::DefaultLibraryPath() : options.library);
-  if (options.command == "info") return Info(library, options);
-  if (options.command == "classes") return Classes(library, options);
-  return Create(library, options);
+  Failure failure;
+  std::ostringstream out;
+  // A stream swallows what its buffer throws (no memory, above all) and cuts the text short:
+  // let it pass instead.
+  out.exceptions(std::ios::badbit | std::ios::failbit);
+  try {
+    if (options.command == "info") {
+      Info(library, options, out);
+    } else if (options.command == "classes") {
+      Classes(library, options, out);
+    } else {
+      Create(library, options, out);
+    }
+  } catch (const UsageError& error) {
+    failure = {2, error.what()};
+  } catch (const std::exception& error) {
+    failure = {1, error.what()};
+  } catch (std::int32_t signal) {
+    failure = {1, "the object database signalled " + Hex32(static_cast<std::uint32_t>(signal))};
+  } catch (...) {
+    failure = {1, "the library threw an exception of a type the host does not know"};
+  }
+  if (failure.status == 0) {
+    std::cout << out.str();
+    std::cout.flush();
+    if (!std::cout) failure = {1, "the output could not be written"};
+  }
+  return Report(failure);
 }
 
 }  // namespace
@@ -235,24 +257,12 @@ int main(int argc, char** argv) {
   // Output that cannot be written is reported below, not a signal that ends the program unseen.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
-  int status = 0;
   try {
-    status = Run(ddhost::ParseArguments(std::vector<std::string>(argv + 1, argv + argc)));
+    return Run(ddhost::ParseArguments(std::vector<std::string>(argv + 1, argv + argc)));
   } catch (const UsageError& error) {
-    std::cerr << "ddhost: " << error.what() << '\n';
-    return 2;
+    return Report({2, error.what()});
   } catch (const std::exception& error) {
-    std::cerr << "ddhost: " << error.what() << '\n';
-    status = 1;
-  } catch (std::int32_t signal) {
-    std::cerr << "ddhost: the object database signalled " << Hex32(static_cast<std::uint32_t>(signal))
-              << '\n';
-    status = 1;
+    // The library could not be loaded; what is thrown here is the host's own.
+    return Report({1, error.what()});
   }
-  std::cout.flush();
-  if (!std::cout) {
-    std::cerr << "ddhost: the output could not be written\n";
-    return 1;
-  }
-  return status;
 }
