@@ -3,8 +3,8 @@
 
 The table gives, in dictionary order, each class's name, parent, class GUID and class id.  The
 facts that the catalogue fixes (some GUIDs, many class ids, the dictionary positions of the
-catalogue classes) come from two hand-transcribed files beside this script; every GUID the facts
-leave open is chosen here so that all of the following hold:
+catalogue classes) come from two hand-transcribed files beside this script.  Every table must meet
+all of the following:
 
 * a class id is the GUID's first four bytes as stored (the first field, little-endian) read as a
   big-endian number, with bits 31 and 0 cleared and bit 30 set; all class ids are distinct;
@@ -13,18 +13,44 @@ leave open is chosen here so that all of the following hold:
   and placing, before each class, its not yet placed ancestors in this library, outermost first;
   that order must put every class whose position is fixed at that position.
 
-Choosing the GUIDs works on "gaps": the classes with a fixed position (anchors) split the table
-into runs of free slots.  A class whose GUID is given, or whose first field is settled by its class
-id up to three free bits, falls into a known gap; where the free bits decide the order among such
-classes, a small search picks them so that the anchors keep their order and no gap gets more of
-them than it has slots.  The remaining classes are then given gaps, earliest deadline first, so
-that every gap is exactly full, no class stands before its parent and none after its first settled
-descendant; a settled class may also be pulled into an earlier gap by a child whose GUID is open.
-Each class placed that way gets a first field between the GUID texts of the anchors around its
-gap.  All bytes that the order does not need come from the MD5 of the class name, so reruns give
-the same table byte for byte.
+Committed identities are permanent.  A stored database names its objects' classes by GUID and
+class id, so the table already committed (component/class_identity.tsv, or the one --committed
+names) is read as a further input: each of its classes keeps its GUID and class id, which are
+merged into the facts as given ones.  The generator stops, writing nothing, when a fact
+contradicts a committed GUID or class id, when a committed class has another parent in the facts,
+when a committed class is missing from the facts, or when the committed table is not in the order
+its own GUIDs give.  On unchanged facts the committed table comes out again byte for byte.
 
-Usage (from anywhere):  python3 tools/identity/generate.py [--check]
+A class of the facts that the committed table lacks is new; new classes are placed one at a time,
+parents first.  A new class with a given GUID has that GUID; one with a given class id takes one
+of the eight first fields that give it.  A new class whose GUID is open gets a first field strictly
+between the first fields of two neighbouring GUIDs, after its parent's turn (so it never pulls a
+committed class forward), with a class id that no other class has.  Inserting a class shifts every
+class after it by one row, so among the rows a new class can reach, it takes one that keeps every
+stated position reachable and leaves the most committed classes on their rows, the latest such row
+on a tie; with the facts' positions unchanged that is the end of the table, where no existing
+class moves.  If a later new class then finds no row, the earlier choices are revisited.  Where a
+new class cannot stand anywhere without breaking a stated position or a committed identity, the
+generator says so, naming the class, and writes nothing.
+
+Without a committed table the generator stops unless --fresh is given.  --fresh generates from the
+facts alone, for a first generation or for synthetic fact files, and refuses to replace an
+existing table.  A fresh generation chooses the GUIDs by working on "gaps": the classes with a
+fixed position (anchors) split the table into runs of free slots.  A class whose GUID is given, or
+whose first field is settled by its class id up to three free bits, falls into a known gap; where
+the free bits decide the order among such classes, a small search picks them so that the anchors
+keep their order and no gap gets more of them than it has slots.  The remaining classes are then
+given gaps, earliest deadline first, so that every gap is exactly full, no class stands before its
+parent and none after its first settled descendant; a settled class may also be pulled into an
+earlier gap by a child whose GUID is open.  Each class placed that way gets a first field between
+the GUID texts of the anchors around its gap.
+
+In both modes all bytes that the order does not need come from the MD5 of the class name, and
+nothing depends on hash order, so reruns give the same table byte for byte.
+
+Usage (from anywhere):
+    python3 tools/identity/generate.py [--check] [--committed TABLE | --fresh]
+                                       [--facts CORE CATALOGUE] [--output TABLE]
 """
 
 import argparse
@@ -37,6 +63,7 @@ import sys
 REPO = pathlib.Path(__file__).resolve().parents[2]
 FACT_FILES = (REPO / "tools/identity/facts_core.tsv", REPO / "tools/identity/facts_catalogue.tsv")
 OUTPUT = REPO / "component/class_identity.tsv"
+COMMITTED = OUTPUT
 
 FACT_HEADER = ["class", "parent", "guid", "class_id", "position"]
 OUTPUT_HEADER = "index\tclass\tparent\tguid\tclass_id"
@@ -508,13 +535,11 @@ class Planner:
             todo.extend(self.children[m])
         return out
 
-    def guid(self, n):
-        return self.key[n].to_bytes(16, "big")
 
-
-def dictionary_order(parents, keys):
-    """The order rule: ascending GUID text, unplaced in-library ancestors first, outermost first."""
-    placed, order = set(), []
+def order_and_turns(parents, keys):
+    """The order rule: ascending GUID text, unplaced in-library ancestors first, outermost first.
+    Also returns each class's turn: the key at whose turn it was placed."""
+    placed, order, turn = set(), [], {}
     for n in sorted(keys, key=keys.get):
         chain, cur = [], n
         while not is_host(cur) and cur not in placed:
@@ -523,7 +548,265 @@ def dictionary_order(parents, keys):
         for c in reversed(chain):
             placed.add(c)
             order.append(c)
-    return order
+            turn[c] = keys[n]
+    return order, turn
+
+
+def dictionary_order(parents, keys):
+    return order_and_turns(parents, keys)[0]
+
+
+# ---------------------------------------------------------------------------------------------
+# The committed table: its identities are permanent.
+
+class CommittedRow:
+    __slots__ = ("index", "name", "parent", "guid", "class_id", "where")
+
+    def __init__(self, index, name, parent, guid, class_id, where):
+        self.index, self.name, self.parent = index, name, parent
+        self.guid, self.class_id, self.where = guid, class_id, where
+
+
+def read_committed(path):
+    """Reads a committed identity table; returns its rows in table order."""
+    try:
+        lines = path.read_text(encoding="utf-8").split("\n")
+    except (OSError, UnicodeDecodeError) as e:
+        raise FactError(f"cannot read the committed table {path}: {e}")
+    if lines[0] != OUTPUT_HEADER:
+        raise FactError(f"{path.name}:1: header must be {OUTPUT_HEADER.replace(chr(9), '<TAB>')}")
+    rows, names, guids = [], {}, {}
+    for lineno, line in enumerate(lines[1:], 2):
+        if not line:
+            continue
+        where = f"{path.name}:{lineno}"
+        cells = line.split("\t")
+        if len(cells) != 5:
+            raise FactError(f"{where}: expected 5 tab-separated cells, found {len(cells)}")
+        index, name, parent, guid, class_id = cells
+        if index != str(len(rows)):
+            raise FactError(f"{where}: index {index} where {len(rows)} belongs")
+        if not name.startswith("CVELRAK") or not name.isidentifier() or not parent.isidentifier():
+            raise FactError(f"{where}: bad class or parent name")
+        raw = parse_guid(guid)
+        if raw is None:
+            raise FactError(f"{where}: bad GUID '{guid}' of {name}")
+        derived = class_id_of_first_field(int.from_bytes(raw[:4], "big"))
+        if class_id != f"0x{derived:08X}":
+            raise FactError(f"{where}: {name} has class id {class_id}, its GUID gives 0x{derived:08X}")
+        if name in names:
+            raise FactError(f"{where}: {name} is also committed at {names[name]}")
+        if raw in guids:
+            raise FactError(f"{where}: {name} has the GUID of {guids[raw]}")
+        names[name], guids[raw] = where, name
+        rows.append(CommittedRow(len(rows), name, parent, raw, derived, where))
+    if not rows:
+        raise FactError(f"{path.name}: no classes")
+    return rows
+
+
+def pin_committed(facts, rows):
+    """Merges the committed GUIDs into the facts as given GUIDs; every committed class must still
+    be in the facts, under the same parent, with no GUID or class id that contradicts its own."""
+    missing = [r.name for r in rows if r.name not in facts]
+    if missing:
+        raise FactError(f"committed classes missing from the facts (a committed class is never "
+                        f"dropped): {', '.join(missing)}")
+    for r in rows:
+        f = facts[r.name]
+        if f.parent is not None and f.parent != r.parent:
+            raise FactError(f"{r.name}: parent {f.parent} ({f.origin['parent']}) differs from the "
+                            f"committed parent {r.parent} ({r.where})")
+        if f.guid is not None and f.guid != r.guid:
+            raise FactError(f"{r.name}: GUID {guid_text(f.guid)} ({f.origin['guid']}) contradicts "
+                            f"the committed GUID {guid_text(r.guid)} ({r.where})")
+        if f.class_id is not None and f.class_id != r.class_id:
+            raise FactError(f"{r.name}: class id 0x{f.class_id:08X} ({f.origin['class_id']}) "
+                            f"contradicts the committed class id 0x{r.class_id:08X} ({r.where})")
+        if f.guid is None:
+            f.guid = r.guid
+            f.origin["guid"] = r.where
+
+
+class Placer:
+    """Keeps every committed class's key and chooses keys for the new classes.
+
+    Inserting a class shifts every row after it by one, so a new class is best placed late: each
+    new class in turn (parents first) tries every row it can reach, and takes, of those that keep
+    the stated positions reachable, the one that leaves most committed classes on their committed
+    rows, the later row on a tie.  When a later new class then has no place, the earlier choices
+    are revisited."""
+
+    TRY_LIMIT = 200_000
+
+    def __init__(self, facts, rows):
+        self.facts = facts
+        self.parents = {n: f.parent for n, f in facts.items()}
+        self.row_of = {r.name: r.index for r in rows}
+        self.committed_order = [r.name for r in rows]
+        self.key = {r.name: int.from_bytes(r.guid, "big") for r in rows}
+        depth = {}
+        for n in facts:
+            d, cur = 0, facts[n].parent
+            while not is_host(cur):
+                d, cur = d + 1, facts[cur].parent
+            depth[n] = d
+        # Parents first; at each depth the classes whose key the facts settle go first, since they
+        # have the fewest places to choose from.
+        self.new = sorted((n for n in facts if n not in self.row_of),
+                          key=lambda n: (depth[n], facts[n].guid is None and facts[n].class_id is None, n))
+        self.stated = {n: f.position for n, f in facts.items() if f.position is not None}
+        # Given class ids of new classes are reserved from the start, so that no open class takes one.
+        self.used_ids = {f.class_id for f in facts.values() if f.class_id is not None}
+        self.tries = 0
+        self.failure = (-1, None, None)
+
+    def judge(self, order, pending, anywhere=False):
+        """(None, moved) when every stated position of a class in `order` can still hold once the
+        classes in `pending` are placed, else (reason, None); `moved` counts the committed classes
+        that `order` puts off their committed rows.  A pending class can come no earlier than just
+        after its nearest placed ancestor (a bound only: a settled key may pull that ancestor);
+        `anywhere` drops that bound."""
+        row = {n: i for i, n in enumerate(order)}
+        earliest = []
+        for u in pending:
+            cur = self.parents[u]
+            while not is_host(cur) and cur not in row:
+                cur = self.parents[cur]
+            settled = self.facts[u].guid is not None or self.facts[u].class_id is not None
+            earliest.append(0 if anywhere or settled or is_host(cur) else row[cur] + 1)
+        earliest.sort()
+        need, before = 0, None
+        for i, n in enumerate(order):
+            s = self.stated.get(n)
+            if s is None:
+                continue
+            more = s - i
+            if not pending and more:
+                return f"{n} would stand at row {i}, not at its stated position {s}", None
+            if more < 0:
+                return f"{n} would stand at row {i}, past its stated position {s}", None
+            if more < need:
+                return (f"{n} (position {s}) would have room for only {more} more classes before it, "
+                        f"but {before} before it needs {need}"), None
+            room = bisect.bisect_right(earliest, i)
+            if more > room:
+                return (f"{n} would stand at row {i}; its stated position {s} needs {more} more "
+                        f"classes before it, and only {room} of those still to place can stand "
+                        f"there"), None
+            need, before = more, n
+        moved = sum(1 for i, n in enumerate(order) if self.row_of.get(n, i) != i)
+        return None, moved
+
+    def free_first(self, n, low, high):
+        """A first field in [low, high] whose class id is unused, near the low end (so that room
+        stays above it for later classes), spread by the class name; None if there is none."""
+        width = high - low + 1
+        if width <= 0:
+            return None
+        start = int.from_bytes(name_digest(n)[:4], "big") % max(1, width // 64)
+        for step in range(min(width, 1 << 16)):
+            first = low + (start + step) % width
+            if class_id_of_first_field(first) not in self.used_ids:
+                return first
+        return None
+
+    def candidates(self, n, order, turn):
+        """(key, resulting order) for every row that `n` can reach."""
+        f = self.facts[n]
+        taken = set(self.key.values())
+        if f.guid is not None or f.class_id is not None:
+            keys = [int.from_bytes(f.guid, "big")] if f.guid is not None else \
+                [make_key(first, tail_of(n)) for first in first_fields_for_class_id(f.class_id)]
+            for key in keys:
+                if key not in taken:
+                    trial = dict(self.key)
+                    trial[n] = key
+                    yield key, order_and_turns(self.parents, trial)[0]
+            return
+        # An open GUID goes between two neighbouring keys, after the parent's turn.  Every class
+        # placed at a turn up to the lower key stands before it, every other class after it.
+        keys = sorted(taken)
+        turns = [turn[c] for c in order]
+        floor = turn[f.parent] if not is_host(f.parent) else -1
+        widest = {}
+        for j in range(len(keys) + 1):
+            low = keys[j - 1] if j else -1
+            if low < floor:
+                continue
+            low_first = key_first(low) + 1 if j else 0
+            high_first = key_first(keys[j]) - 1 if j < len(keys) else 0xFFFFFFFF
+            row = bisect.bisect_right(turns, low)
+            if high_first >= low_first and (row not in widest or
+                                            high_first - low_first > widest[row][1] - widest[row][0]):
+                widest[row] = (low_first, high_first)
+        for row in sorted(widest):
+            first = self.free_first(n, *widest[row])
+            if first is not None:
+                yield make_key(first, tail_of(n)), order[:row] + [n] + order[row:]
+
+    def fail(self, i, n, reason):
+        if i > self.failure[0]:
+            self.failure = (i, n, reason)
+
+    def search(self, i):
+        if i == len(self.new):
+            return True
+        n = self.new[i]
+        order, turn = order_and_turns(self.parents, self.key)
+        pending = self.new[i + 1:]
+        options, last_reason = [], None
+        for key, trial in self.candidates(n, order, turn):
+            self.tries += 1
+            if self.tries > self.TRY_LIMIT:
+                raise FactError(f"placing the new classes took more than {self.TRY_LIMIT} tries; "
+                                f"gave up while placing {n}")
+            reason, moved = self.judge(trial, pending)
+            if reason:
+                last_reason = reason
+                continue
+            options.append((moved, -trial.index(n), key))
+        if not options:
+            f = self.facts[n]
+            if f.guid is not None:
+                why = f"with its given GUID {guid_text(f.guid)}, {last_reason}"
+            elif f.class_id is not None:
+                why = (f"every GUID that its given class id 0x{f.class_id:08X} allows breaks one; "
+                       f"with the last of them, {last_reason}")
+            else:
+                after = f"after its parent {f.parent} (row {order.index(f.parent)})" \
+                    if not is_host(f.parent) else "anywhere"
+                why = (f"every row it can take {after} breaks one; at the last of them, {last_reason}"
+                       if last_reason else f"no GUID with an unused class id is left {after}")
+            self.fail(i, n, why)
+        options.sort()
+        for _, _, key in options:
+            cid = class_id_of_first_field(key_first(key))
+            fresh_id = cid not in self.used_ids
+            self.key[n] = key
+            self.used_ids.add(cid)
+            if self.search(i + 1):
+                return True
+            del self.key[n]
+            if fresh_id:
+                self.used_ids.discard(cid)
+        return False
+
+    def place(self):
+        order, _ = order_and_turns(self.parents, self.key)
+        for i, (want, got) in enumerate(zip(order, self.committed_order)):
+            if want != got:
+                raise FactError(f"the committed table is not in the order its GUIDs give: row {i} "
+                                f"holds {got}, the order rule puts {want} there")
+        # What no choice of new GUIDs can mend is the committed table's or the facts' own doing.
+        reason, _ = self.judge(order, self.new, anywhere=True)
+        if reason:
+            raise FactError(f"the committed identities cannot meet the stated positions: {reason}")
+        if not self.search(0):
+            _, n, reason = self.failure
+            raise FactError(f"new class {n} cannot be placed without breaking a stated position or "
+                            f"a committed identity: {reason}")
+        return self.key
 
 
 def verify(facts, guids, order):
@@ -556,17 +839,25 @@ def verify(facts, guids, order):
         raise FactError("internal check failed:\n  " + "\n  ".join(problems))
 
 
-def build(paths=FACT_FILES):
-    """Returns (table text, [notes]) for the given fact files."""
+def build(paths=FACT_FILES, committed=None):
+    """Returns (table text, [notes]) for the given fact files; `committed` is the path of the
+    committed table whose identities are kept, or None for a fresh generation."""
     facts, notes = read_facts(paths)
     if not facts:
         raise FactError("no facts")
+    rows = None
+    if committed is not None:
+        rows = read_committed(committed)
+        pin_committed(facts, rows)
     validate(facts)
-    planner = Planner(facts)
-    planner.plan()
-    guids = {n: planner.guid(n) for n in planner.names}
-    order = dictionary_order({n: facts[n].parent for n in facts},
-                             {n: planner.key[n] for n in planner.names})
+    if rows is None:
+        planner = Planner(facts)
+        planner.plan()
+        keys = planner.key
+    else:
+        keys = Placer(facts, rows).place()
+    guids = {n: keys[n].to_bytes(16, "big") for n in sorted(facts)}
+    order = dictionary_order({n: facts[n].parent for n in facts}, keys)
     verify(facts, guids, order)
 
     hosts = sum(1 for n in facts if is_host(facts[n].parent))
@@ -586,14 +877,30 @@ def build(paths=FACT_FILES):
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--check", action="store_true",
-                    help="exit non-zero when the committed table differs from what would be generated")
+                    help="exit non-zero when the output table differs from what would be generated")
     ap.add_argument("--facts", nargs=2, metavar=("CORE", "CATALOGUE"), type=pathlib.Path,
                     help="read these fact files instead of the ones beside this script")
     ap.add_argument("--output", type=pathlib.Path, default=OUTPUT, help="table to write or check")
+    source = ap.add_mutually_exclusive_group()
+    source.add_argument("--committed", type=pathlib.Path, default=COMMITTED, metavar="TABLE",
+                        help="committed table whose classes keep their GUIDs and class ids "
+                             "(default: component/class_identity.tsv)")
+    source.add_argument("--fresh", action="store_true",
+                        help="generate from the facts alone, without a committed table: for a first "
+                             "generation or synthetic facts; never replaces an existing table")
     args = ap.parse_args(argv)
     paths = tuple(p.resolve() for p in args.facts) if args.facts else FACT_FILES
+    committed = None if args.fresh else args.committed.resolve()
+    if committed is not None and not committed.exists():
+        print(f"generate.py: error: the committed table {committed} does not exist; name it with "
+              f"--committed, or pass --fresh for a first generation", file=sys.stderr)
+        return 2
+    if args.fresh and not args.check and args.output.exists():
+        print(f"generate.py: error: --fresh would replace {args.output}, whose GUIDs and class ids "
+              f"are permanent; generate without --fresh to keep them", file=sys.stderr)
+        return 2
     try:
-        text, notes = build(paths)
+        text, notes = build(paths, committed)
     except FactError as e:
         print(f"generate.py: error: {e}", file=sys.stderr)
         return 2

@@ -1,4 +1,5 @@
-"""Checks the committed class identity table against the transcribed facts.
+"""Checks the committed class identity table against the transcribed facts, and that the generator
+keeps every committed identity when the facts grow.
 
 Everything here is worked out again from the fact files and component/class_identity.tsv alone;
 the generator is only run as a program.  Run from the repository root:
@@ -78,6 +79,25 @@ def order_rule(parent, guid):
 def run_generator(*args, env=None):
     return subprocess.run([sys.executable, str(GENERATOR), *args], cwd=REPO, env=env,
                           capture_output=True, text=True)
+
+
+# A module topology that a future catalogue might add: an existing module (PXI 7346) under an
+# existing topology type, with no GUID, class id or position of its own.
+NEW_CLASS = "CVELRAKPXI73461Wire32x1MultiplexerTopology"
+NEW_PARENT = "CVELRAK1Wire32x1MultiplexerTopology"
+
+
+def new_row(class_id="-", position="-"):
+    return f"{NEW_CLASS}\t{NEW_PARENT}\t-\t{class_id}\t{position}\n"
+
+
+def copy_facts(tmp, edit=lambda core, catalogue: (core, catalogue)):
+    """Temp copies of the real fact files, passed through `edit`; returns their paths."""
+    texts = edit(CORE.read_text(encoding="utf-8"), CATALOGUE.read_text(encoding="utf-8"))
+    paths = (tmp / "core.tsv", tmp / "catalogue.tsv")
+    for path, text in zip(paths, texts):
+        path.write_text(text, encoding="utf-8")
+    return paths
 
 
 class FactFiles(unittest.TestCase):
@@ -214,11 +234,159 @@ class Generator(unittest.TestCase):
                 (tmp / "core.tsv").write_text(header + core, encoding="utf-8")
                 (tmp / "cat.tsv").write_text(header + catalogue, encoding="utf-8")
                 out = tmp / "out.tsv"
-                result = run_generator("--facts", str(tmp / "core.tsv"), str(tmp / "cat.tsv"),
+                result = run_generator("--fresh", "--facts", str(tmp / "core.tsv"), str(tmp / "cat.tsv"),
                                        "--output", str(out))
                 self.assertNotEqual(0, result.returncode, f"{label}: accepted")
                 self.assertIn(culprit, result.stderr, f"{label}: message does not name the class")
                 self.assertFalse(out.exists(), f"{label}: a table was written anyway")
+
+    def test_fresh_generation_meets_synthetic_facts_and_never_replaces_a_table(self):
+        header = "class\tparent\tguid\tclass_id\tposition\n"
+        core = header + (
+            "CVELRAKTopoFilePossibility\tCTqConfigured\t5ad5f251-d179-3a74-c973-df345e359d30\t-\t0\n"
+            "CVELRAKA\tCVELRAKTopoFilePossibility\t-\t-\t-\n"
+            "CVELRAKA1\tCVELRAKA\t-\t0x40000010\t-\n"
+            "CVELRAKA2\tCVELRAKA\t-\t-\t-\n"
+            "CVELRAKB\tCTqConfigured\t-\t0x7000003C\t4\n"
+            "CVELRAKB1\tCVELRAKB\t-\t-\t-\n")
+        with tempfile.TemporaryDirectory() as tmp:
+            tmp = pathlib.Path(tmp)
+            (tmp / "core.tsv").write_text(core, encoding="utf-8")
+            (tmp / "cat.tsv").write_text(header, encoding="utf-8")
+            out = tmp / "out.tsv"
+            args = ("--fresh", "--facts", str(tmp / "core.tsv"), str(tmp / "cat.tsv"), "--output", str(out))
+            result = run_generator(*args)
+            self.assertEqual(0, result.returncode, result.stderr)
+            _, rows = read_table(out)
+            names = [r[1] for r in rows]
+            self.assertEqual(order_rule({r[1]: r[2] for r in rows}, {r[1]: r[3] for r in rows}), names)
+            self.assertEqual(["CVELRAKTopoFilePossibility", "CVELRAKB"], [names[0], names[4]])
+            self.assertEqual({"CVELRAKA1": "0x40000010", "CVELRAKB": "0x7000003C"},
+                             {r[1]: r[4] for r in rows if r[1] in ("CVELRAKA1", "CVELRAKB")})
+            for r in rows:
+                self.assertEqual(f"0x{class_id_from_guid(r[3]):08X}", r[4], r[1])
+            first = out.read_bytes()
+            again = run_generator(*args)
+            self.assertNotEqual(0, again.returncode, "--fresh replaced a table")
+            self.assertIn("--fresh", again.stderr)
+            self.assertEqual(first, out.read_bytes(), "--fresh changed an existing table")
+
+
+class CommittedIdentities(unittest.TestCase):
+    """The committed table is an input: its GUIDs and class ids never change."""
+
+    def generate(self, tmp, edit, *extra):
+        core, catalogue = copy_facts(tmp, edit)
+        out = tmp / "out.tsv"
+        return run_generator("--facts", str(core), str(catalogue), "--output", str(out), *extra), out
+
+    def test_a_new_module_topology_leaves_every_committed_class_in_place(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            tmp = pathlib.Path(tmp)
+            core, catalogue = copy_facts(tmp, lambda c, k: (c + new_row(), k))
+            tables = []
+            for seed in ("0", "4242"):
+                out = tmp / f"out{seed}.tsv"
+                result = run_generator("--facts", str(core), str(catalogue), "--output", str(out),
+                                       env=dict(os.environ, PYTHONHASHSEED=seed))
+                self.assertEqual(0, result.returncode, result.stderr)
+                tables.append(out.read_bytes())
+            self.assertEqual(tables[0], tables[1], "the table depends on the hash seed")
+            facts, _ = read_facts(core, catalogue)
+            _, rows = read_table(out)
+        _, committed = read_table()
+        names = [r[1] for r in rows]
+        got = {r[1]: r for r in rows}
+        self.assertEqual(len(committed) + 1, len(rows))
+        self.assertEqual([str(i) for i in range(len(rows))], [r[0] for r in rows])
+        changed = [r[1] for r in committed if got[r[1]][2:] != r[2:]]
+        self.assertEqual([], changed, "committed classes whose parent, GUID or class id changed")
+        # Placed after the last stated position, at the end, the new class moves nothing.
+        moved = [r[1] for r in committed if got[r[1]][0] != r[0]]
+        self.assertEqual([], moved, "committed classes off their committed rows")
+        for name, fact in facts.items():
+            if "position" in fact:
+                self.assertEqual(int(fact["position"]), names.index(name), f"{name}: position")
+        new = got[NEW_CLASS]
+        self.assertLess(names.index(NEW_PARENT), names.index(NEW_CLASS), "new class before its parent")
+        self.assertEqual("3", new[3][14], "version nibble")
+        self.assertEqual(f"0x{class_id_from_guid(new[3]):08X}", new[4])
+        self.assertEqual(len(rows), len({r[4] for r in rows}), "the new class id is not unique")
+        self.assertEqual(order_rule({r[1]: r[2] for r in rows}, {r[1]: r[3] for r in rows}), names)
+
+    def test_a_new_class_among_shifted_positions_moves_only_the_rows_after_it(self):
+        # A catalogue that adds a class mid-table states every later position one higher.  Rows 299
+        # and 300 both have stated positions, so the class must go between them, and nothing before.
+        def shifted(text):
+            lines = []
+            for line in text.split("\n"):
+                cells = line.split("\t")
+                if len(cells) == 5 and cells[4].isdigit() and int(cells[4]) >= 300:
+                    cells[4] = str(int(cells[4]) + 1)
+                lines.append("\t".join(cells))
+            return "\n".join(lines)
+
+        with tempfile.TemporaryDirectory() as tmp:
+            result, out = self.generate(pathlib.Path(tmp),
+                                        lambda c, k: (shifted(c) + new_row(), shifted(k)))
+            self.assertEqual(0, result.returncode, result.stderr)
+            _, rows = read_table(out)
+        _, committed = read_table()
+        got = {r[1]: r for r in rows}
+        self.assertEqual("300", got[NEW_CLASS][0])
+        self.assertEqual([], [r[1] for r in committed if got[r[1]][2:] != r[2:]], "identities changed")
+        wrong = [r[1] for r in committed if int(got[r[1]][0]) != int(r[0]) + (int(r[0]) >= 300)]
+        self.assertEqual([], wrong, "committed classes not where the one insertion puts them")
+        self.assertEqual(order_rule({r[1]: r[2] for r in rows}, {r[1]: r[3] for r in rows}),
+                         [r[1] for r in rows])
+
+    def test_a_new_class_that_cannot_be_placed_stops_the_generator(self):
+        cases = {
+            # All eight GUIDs of this class id begin with 10 or 11: among the stated positions.
+            "class id sorting it among the stated positions": new_row(class_id="0x4ABCDE10"),
+            "stated position that would push the later ones back": new_row(position="5"),
+            "class id of a committed class": new_row(class_id="0x51F2D55A"),
+        }
+        for label, row in cases.items():
+            with self.subTest(label), tempfile.TemporaryDirectory() as tmp:
+                result, out = self.generate(pathlib.Path(tmp), lambda c, k: (c + row, k))
+                self.assertNotEqual(0, result.returncode, f"{label}: accepted")
+                self.assertIn(NEW_CLASS, result.stderr, f"{label}: message does not name the class")
+                self.assertFalse(out.exists(), f"{label}: a table was written anyway")
+
+    def test_fails_when_a_committed_identity_would_change(self):
+        quad = "b7f6e194-603c-3ebb-5512-e5e590420b11"
+        cases = {
+            "a given GUID contradicts the committed one": (
+                lambda c, k: (c.replace(quad, quad[:-1] + "2"), k), "CVELRAKQuad4x1MultiplexerTopology"),
+            "a given class id contradicts the committed one": (
+                lambda c, k: (c, k.replace("\t0x71E1E834\t", "\t0x71E1E836\t")),
+                "CVELRAKPXI7328BaseCapabilities"),
+            "a committed class has another parent": (
+                lambda c, k: (c.replace("CVELRAKPXI732816SPDTTopology\tCVELRAK16SPDTTopology",
+                                        "CVELRAKPXI732816SPDTTopology\tCVELRAK8DPDTTopology"), k),
+                "CVELRAKPXI732816SPDTTopology"),
+            "a committed class is missing from the facts": (
+                lambda c, k: (c.replace("CVELRAKPXI73288DPDTTopology\tCVELRAK8DPDTTopology\t-\t-\t-\n", ""),
+                              k), "CVELRAKPXI73288DPDTTopology"),
+        }
+        real = (CORE.read_text(encoding="utf-8"), CATALOGUE.read_text(encoding="utf-8"))
+        for label, (edit, culprit) in cases.items():
+            with self.subTest(label), tempfile.TemporaryDirectory() as tmp:
+                self.assertNotEqual(real, edit(*real), f"{label}: the edit changed nothing")
+                result, out = self.generate(pathlib.Path(tmp), edit)
+                self.assertNotEqual(0, result.returncode, f"{label}: accepted")
+                self.assertIn(culprit, result.stderr, f"{label}: message does not name the class")
+                self.assertFalse(out.exists(), f"{label}: a table was written anyway")
+
+    def test_without_a_committed_table_only_fresh_generates(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            tmp = pathlib.Path(tmp)
+            result, out = self.generate(tmp, lambda c, k: (c, k), "--committed", str(tmp / "absent.tsv"))
+            self.assertNotEqual(0, result.returncode, "generated without a committed table")
+            self.assertIn("absent.tsv", result.stderr)
+            self.assertIn("--fresh", result.stderr)
+            self.assertFalse(out.exists(), "a table was written anyway")
 
 
 if __name__ == "__main__":
