@@ -147,7 +147,9 @@ class PersistentClass : public Parent {
   }
 
   // The rebuilt list is published whole: a host may read the old one meanwhile from another thread.
-  static void BuildMetadataAtLoad() { NeoPublishMemberList(&State.memberList, CreateMetadata(nullptr, kClassID)); }
+  static void BuildMetadataAtLoad() {
+    NeoPublishMemberList(&State.memberList, CreateMetadata(nullptr, kClassID));
+  }
 
   static std::int32_t InitMetadata() {
     BuildMetadataAtLoad();

@@ -10,7 +10,6 @@
 
 #include "neodb.h"
 
-
 HMODULE LoadLibraryExA(LPCSTR path, HANDLE, DWORD) {
   if (path == nullptr) return nullptr;
   return dlopen(path, RTLD_NOW | RTLD_LOCAL);
@@ -63,10 +62,11 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
   return static_cast<DWORD>(length);
 }
 
-void* CoTaskMemAlloc(std::size_t size) { return NeoTestHooks::AllocationFails() ? nullptr : std::malloc(size); }
+void* CoTaskMemAlloc(std::size_t size) {
+  return NeoTestHooks::AllocationFails() ? nullptr : std::malloc(size);
+}
 
 void CoTaskMemFree(void* block) { std::free(block); }
-
 
 HRESULT CoCreateGuid(GUID* guid) {
   constexpr HRESULT kFailed = static_cast<HRESULT>(0x80004005u);

@@ -168,7 +168,8 @@ std::string CheckElf(HeaderReader& file) {
     const std::uint64_t at = i * entrySize;
     const std::uint64_t offset = Read(headers, at + (wide ? 8 : 4), wide ? 8 : 4);
     const std::uint64_t length = Read(headers, at + (wide ? 0x20 : 0x10), wide ? 8 : 4);
-    if (!Within(offset, length, file.Size())) return "it is cut short: a segment lies beyond the end of the file";
+    if (!Within(offset, length, file.Size()))
+      return "it is cut short: a segment lies beyond the end of the file";
   }
   return {};
 }
@@ -203,7 +204,11 @@ std::string CheckLibraryFile(const std::string& path) {
   if (error || !file) return "it cannot be read";
   HeaderReader reader(file, size);
   const std::vector<unsigned char> magic = size >= 4 ? reader.At(0, 4) : std::vector<unsigned char>{};
-  if (magic.size() == 4 && std::memcmp(magic.data(), "\x7f" "ELF", 4) == 0) return CheckElf(reader);
+  if (magic.size() == 4 && std::memcmp(magic.data(),
+                                       "\x7f"
+                                       "ELF",
+                                       4) == 0)
+    return CheckElf(reader);
   if (magic.size() == 4 && magic[0] == 'M' && magic[1] == 'Z') return CheckPe(reader);
   return "not a shared library";
 }
@@ -268,7 +273,8 @@ const _tqvDictionaryClass* Library::FindEntry(std::string_view className) const 
     const CNeoMetaClassBase* meta = MetaClassOf(entry->classId);
     // A class the name might have meant cannot be told from one it did not: the dictionary is wrong.
     if (meta == nullptr) throw std::runtime_error("no metaclass for class id " + Hex32(entry->classId));
-    if (found == nullptr && meta->getClassName() != nullptr && className == meta->getClassName()) found = entry;
+    if (found == nullptr && meta->getClassName() != nullptr && className == meta->getClassName())
+      found = entry;
   }
   return found;
 }
@@ -543,7 +549,8 @@ std::string CreationJson(const Creation& creation) {
   for (CNeoPersist* object : creation.database->objects()) {
     const auto& configured = *static_cast<const CTqConfigured*>(object);
     out += firstObject ? "\n " : ",\n ";
-    out += "{\"id\": " + std::to_string(object->getID()) + ", \"class\": " + Quote(ClassNameOf(object->getClassID())) +
+    out += "{\"id\": " + std::to_string(object->getID()) +
+           ", \"class\": " + Quote(ClassNameOf(object->getClassID())) +
            ", \"class_guid\": " + Quote(GuidText(configured.ClassGuid)) +
            ", \"parent_class_guid\": " + Quote(GuidText(configured.ParentClassGuid)) +
            ", \"object_guid\": " + Quote(GuidText(configured.ObjectGuid)) + ", \"members\": {";

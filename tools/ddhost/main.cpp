@@ -109,8 +109,8 @@ int Info(const ddhost::Library& library, const Options& options, std::ostream& o
     for (int i = 0; i < 17; ++i) out << ' ' << Hex32(record[i]);
     out << '\n';
     if (kHasResources)
-      out << "string 1776: " << strings[0] << "\nstring 2776: " << strings[1] << "\nstring 3776: " << strings[2]
-          << '\n';
+      out << "string 1776: " << strings[0] << "\nstring 2776: " << strings[1]
+          << "\nstring 3776: " << strings[2] << '\n';
   }
   return 0;
 }
@@ -127,13 +127,14 @@ int Classes(const ddhost::Library& library, const Options& options, std::ostream
     const std::int32_t parentId = entry.parent != nullptr ? entry.parent->classId : 0;
     const std::string parent = ddhost::ClassNameOf(parentId);
     if (options.json) {
-      out << (index ? ",\n " : "\n ") << "{\"index\": " << index << ", \"name\": " << Quote(meta->getClassName())
-          << ", \"display_name\": " << Quote(display) << ", \"guid\": " << Quote(GuidText(*entry.classGuid))
+      out << (index ? ",\n " : "\n ") << "{\"index\": " << index
+          << ", \"name\": " << Quote(meta->getClassName()) << ", \"display_name\": " << Quote(display)
+          << ", \"guid\": " << Quote(GuidText(*entry.classGuid))
           << ", \"class_id\": " << Quote(Hex32(entry.classId)) << ", \"parent\": " << Quote(parent)
           << ", \"parent_class_id\": " << Quote(Hex32(parentId)) << ", \"members\": [";
     } else {
-      out << index << ' ' << meta->getClassName() << " \"" << display << "\" " << GuidText(*entry.classGuid) << ' '
-          << Hex32(entry.classId) << " parent " << parent << ' ' << Hex32(parentId) << '\n';
+      out << index << ' ' << meta->getClassName() << " \"" << display << "\" " << GuidText(*entry.classGuid)
+          << ' ' << Hex32(entry.classId) << " parent " << parent << ' ' << Hex32(parentId) << '\n';
     }
     if (list != nullptr) {
       bool first = true;
@@ -146,8 +147,8 @@ int Classes(const ddhost::Library& library, const Options& options, std::ostream
               << ", \"flag\": " << member->fFlag
               << ", \"format_version\": " << (fv < 0 ? std::string("null") : std::to_string(fv)) << "}";
         } else {
-          out << "    " << Hex32(member->getTag()) << ' ' << TypeName(member->getDataType(), member->getTag()) << ' '
-              << (member->getName() ? member->getName() : "") << " flag " << member->fFlag;
+          out << "    " << Hex32(member->getTag()) << ' ' << TypeName(member->getDataType(), member->getTag())
+              << ' ' << (member->getName() ? member->getName() : "") << " flag " << member->fFlag;
           if (fv >= 0) out << " from format " << fv;
           out << '\n';
         }
@@ -172,11 +173,13 @@ int Create(const ddhost::Library& library, const Options& options, std::ostream&
   }
   for (CNeoPersist* object : creation.database->objects()) {
     const auto& configured = *static_cast<const CTqConfigured*>(object);
-    out << "object " << object->getID() << ": " << ddhost::ClassNameOf(object->getClassID()) << "\n  class GUID "
-        << GuidText(configured.ClassGuid) << ", parent class GUID " << GuidText(configured.ParentClassGuid)
-        << ", object GUID " << GuidText(configured.ObjectGuid) << '\n';
+    out << "object " << object->getID() << ": " << ddhost::ClassNameOf(object->getClassID())
+        << "\n  class GUID " << GuidText(configured.ClassGuid) << ", parent class GUID "
+        << GuidText(configured.ParentClassGuid) << ", object GUID " << GuidText(configured.ObjectGuid)
+        << '\n';
     for (const CNeoMember* member : NeoLoadMemberList(object->getMemberList())->members())
-      out << "  " << member->getName() << " = " << ValueJson(*member, NeoReadMember(*object, *member)) << '\n';
+      out << "  " << member->getName() << " = " << ValueJson(*member, NeoReadMember(*object, *member))
+          << '\n';
   }
   return 0;
 }

@@ -178,7 +178,8 @@ class TQVDB_API CNeoPersist : public CNeoPersistBase {
 // release store of the pointer, and readers load the pointer with acquire, so that they see either
 // the old list (lists are never freed while the database is loaded) or all of the new one.
 inline CNeoRecordMember* NeoLoadMemberList(CNeoRecordMember* const* at) {
-  return std::atomic_ref<CNeoRecordMember*>(*const_cast<CNeoRecordMember**>(at)).load(std::memory_order_acquire);
+  return std::atomic_ref<CNeoRecordMember*>(*const_cast<CNeoRecordMember**>(at))
+      .load(std::memory_order_acquire);
 }
 inline void NeoPublishMemberList(CNeoRecordMember** at, CNeoRecordMember* list) {
   std::atomic_ref<CNeoRecordMember*>(*at).store(list, std::memory_order_release);
@@ -273,7 +274,8 @@ class TQVDB_API CNeoMetaClassBase : public CNeoRefCntID {
   NeoKeyManager getKeyManager() const { return fKeyManager; }
   // Written again by every CreateMetadata of the class, from whichever thread rebuilds its list.
   const char* getDisplayText() const {
-    return std::atomic_ref<const char*>(const_cast<const char*&>(fDisplayText)).load(std::memory_order_acquire);
+    return std::atomic_ref<const char*>(const_cast<const char*&>(fDisplayText))
+        .load(std::memory_order_acquire);
   }
   void setDisplayText(const char* text) {
     std::atomic_ref<const char*>(fDisplayText).store(text, std::memory_order_release);
