@@ -12,16 +12,6 @@
 namespace velrak_test {
 namespace {
 
-// A file of the source tree, as the running program can open it (under wine through its drive for
-// the root folder).
-std::string SourceFile(const std::string& relative) {
-#if defined(_WIN32)
-  return std::string("Z:") + VELRAK_SOURCE_DIR + "/" + relative;
-#else
-  return std::string(VELRAK_SOURCE_DIR) + "/" + relative;
-#endif
-}
-
 class CatalogueTest : public LibraryTest {};
 
 TEST_F(CatalogueTest, The531ClassesStandWhereTheirIdentitiesPutThem) {

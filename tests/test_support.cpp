@@ -207,4 +207,23 @@ std::string Show(const CNeoPersist& object, const std::string& member) {
 
 bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
 
+std::vector<std::string> ClassesUnder(const std::set<std::string>& parents) {
+  std::vector<std::string> names;
+  for (const _tqvDictionaryClass* entry : LibraryTest::Lib().Entries()) {
+    const std::string name = ddhost::ClassNameOf(entry->classId);
+    if (entry->parent != nullptr && parents.count(ddhost::ClassNameOf(entry->parent->classId)) != 0 &&
+        parents.count(name) == 0)
+      names.push_back(name);
+  }
+  return names;
+}
+
+std::string SourceFile(const std::string& relative) {
+#if defined(_WIN32)
+  return std::string("Z:") + VELRAK_SOURCE_DIR + "/" + relative;
+#else
+  return std::string(VELRAK_SOURCE_DIR) + "/" + relative;
+#endif
+}
+
 }  // namespace velrak_test

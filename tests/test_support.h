@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,11 @@ std::int64_t SweepFailures(const _tqvDictionaryClass& entry,
                            const std::function<void(const FailedRun&)>& check,
                            Fault fault = Fault::kOperations);
 
+// The classes of the dictionary whose direct parent is one of `parents` (and which are none of them),
+// in dictionary order: families found through the library itself, not through the tables they were
+// made from.
+std::vector<std::string> ClassesUnder(const std::set<std::string>& parents);
+
 // The classes whose initialisation builds a device graph, as the tables list them: the switch
 // modules (MERL, then PXI) and, unless `modulesOnly`, the communicator devices.
 std::vector<std::string> DeviceClassNames(bool modulesOnly = false);
@@ -96,5 +102,9 @@ GUID Guid(const CNeoPersist& object, const std::string& member);
 // A member's value as the host program prints it in JSON ("\"PXI-7317\"", "[1, 2]", "null", "7").
 std::string Show(const CNeoPersist& object, const std::string& member);
 bool SameGuid(const GUID& a, const GUID& b);
+
+// A file of the source tree, as the running program can open it (under wine through its drive for
+// the root folder).
+std::string SourceFile(const std::string& relative);
 
 }  // namespace velrak_test
