@@ -2,6 +2,7 @@
 // records: where each stands, the members it declares, and the values it starts an object with.
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "base/class_identity.h"
@@ -555,6 +556,302 @@ TEST_F(BaseClassesTest, InitialisationWritesEveryValueWhateverCountAndTags) {
       EXPECT_TRUE(SameGuid(Guid(*object, "ParentClassGuid"), *c.parentGuid));
       EXPECT_EQ(database.objects().size(), 1u) << "no children";
     }
+  }
+}
+
+// --- what holds over every class of the dictionary and over every class on these roots ----------
+
+// The classes of the dictionary whose direct parent has this name.
+std::vector<std::string> ChildrenOf(const std::string& parent) {
+  std::vector<std::string> names;
+  for (const _tqvDictionaryClass* entry : LibraryTest::Lib().Entries())
+    if (ddhost::ClassNameOf(entry->parent->classId) == parent)
+      names.push_back(ddhost::ClassNameOf(entry->classId));
+  return names;
+}
+
+bool SameValue(const NeoValue& a, const NeoValue& b) {
+  return a.kind == b.kind && a.integer == b.integer && a.real == b.real && a.bytes == b.bytes;
+}
+
+// Every class: a GUID of version 3, a metaclass built by the base constructor only where the class
+// declares format-versioned members, its display name in its metaclass and its member list, and a
+// member list that is its parent's followed by its own; six classes declare the 65 own members,
+// whose numbers no two share but TQVDeviceID's.
+TEST_F(BaseClassesTest, EveryClassOfTheDictionaryFollowsTheSkeleton) {
+  const std::set<std::string> versioned = {"CVELRAKTopoFilePossibility", "CVELRAKSwitchBaseCapabilities",
+                                           "CVELRAKSwitchScanningBase"};
+  std::map<std::string, std::size_t> ownMembers;
+  std::map<std::uint32_t, std::vector<std::string>> byNumber;  // member number -> members
+  std::vector<std::uint32_t> deviceTags;
+  const auto entries = Lib().Entries();
+  ASSERT_EQ(entries.size(), 531u);
+  for (const _tqvDictionaryClass* entry : entries) {
+    const std::string name = ddhost::ClassNameOf(entry->classId);
+    SCOPED_TRACE(name);
+    std::uint8_t guid[16];
+    std::memcpy(guid, entry->classGuid, sizeof guid);
+    EXPECT_EQ(guid[7] >> 4, 3) << "version nibble";
+    const CNeoMetaClassBase& meta = Meta(entry->classId);
+    EXPECT_EQ(meta.getForm() == CNeoMetaClassBase::Form::kBase, versioned.count(name) == 1);
+    EXPECT_EQ(meta.getParentClassID(), entry->parent->classId);
+    ASSERT_NE(meta.getDisplayText(), nullptr);
+    EXPECT_NE(std::string(meta.getDisplayText()), "");
+    ASSERT_NE(meta.getMemberList()->getDisplayText(), nullptr);
+    EXPECT_STREQ(meta.getMemberList()->getDisplayText(), meta.getDisplayText());
+
+    const auto& members = meta.getMemberList()->members();
+    const auto& inherited = Meta(entry->parent->classId).getMemberList()->members();
+    ASSERT_GE(members.size(), inherited.size());
+    for (std::size_t i = 0; i < inherited.size(); ++i) {
+      EXPECT_STREQ(members[i]->getName(), inherited[i]->getName());
+      EXPECT_EQ(members[i]->getTag(), inherited[i]->getTag());
+    }
+    if (members.size() == inherited.size()) continue;
+    ownMembers[name] = members.size() - inherited.size();
+    for (std::size_t i = inherited.size(); i < members.size(); ++i) {
+      const CNeoMember& m = *members[i];
+      const std::uint32_t tag = m.getTag();
+      const std::uint32_t index = tag & 0xFFFF;
+      const bool list = (tag >> 16) == 0xE2C0;
+      if (list) {
+        const std::uint32_t kind = index & 0xE000;
+        EXPECT_TRUE(kind == 0x8000 || kind == 0xC000 || kind == 0x6000 || kind == 0x2000) << m.getName();
+      }
+      byNumber[list ? index & 0x1FFF : index].push_back(m.getName());
+      if (std::string(m.getName()) == "TQVDeviceID") deviceTags.push_back(tag);
+    }
+  }
+  EXPECT_EQ(ownMembers, (std::map<std::string, std::size_t>{{"CVELRAKTopoFilePossibility", 15},
+                                                            {"CVELRAKSwitchBaseCapabilities", 31},
+                                                            {"CVELRAKSwitchScanningBase", 16},
+                                                            {"CVELRAKSwitchTerminalBlock", 1},
+                                                            {"CVELRAKSupportsDigitalFiltering", 1},
+                                                            {"CVELRAKAutoConnectAB", 1}}));
+  // 0x3E8 to 0x432 but fourteen, then 6, 7 and 0x13.
+  std::set<std::uint32_t> expected = {6, 7, 0x13};
+  for (std::uint32_t n = 0x3E8; n <= 0x432; ++n) {
+    const bool gap = n == 0x3EB || n == 0x3EC || (n >= 0x3F7 && n <= 0x3FB) || (n >= 0x402 && n <= 0x404) ||
+                     (n >= 0x41B && n <= 0x41E);
+    if (!gap) expected.insert(n);
+  }
+  std::set<std::uint32_t> numbers;
+  std::size_t declared = 0;
+  for (const auto& [number, names] : byNumber) {
+    numbers.insert(number);
+    declared += names.size();
+    if (number == 6) {
+      EXPECT_EQ(names, (std::vector<std::string>{"TQVDeviceID", "TQVDeviceID"}))
+          << "in both classes that declare it";
+    } else {
+      EXPECT_EQ(names.size(), 1u) << "member number " << ddhost::Hex32(number) << " is shared";
+    }
+  }
+  EXPECT_EQ(declared, 65u);
+  EXPECT_EQ(numbers, expected);
+  EXPECT_EQ(deviceTags, (std::vector<std::uint32_t>{0x5AC00006, 0x5AC00006})) << "one tag in both classes";
+}
+
+// The host classes the library stands on, and how many classes stand on each: 55 in all.
+TEST_F(BaseClassesTest, EveryHostParentHasTheChildrenItsTableGives) {
+  std::map<std::string, int> children;
+  for (const _tqvDictionaryClass* entry : Lib().Entries()) {
+    const std::string parent = ddhost::ClassNameOf(entry->parent->classId);
+    if (Lib().FindEntry(parent) == nullptr) ++children[parent];
+  }
+  EXPECT_EQ(children, (std::map<std::string, int>{{"CTqConfigured", 1},
+                                                  {"CZORVINHighLevelCapabilities", 4},
+                                                  {"CZORVINHWDBMeasurementDevice", 3},
+                                                  {"CZORVINMERLModule", 1},
+                                                  {"CZORVINHWDBAccessory", 1},
+                                                  {"CZORVINHWDBOfflineDeviceCapabilities", 3},
+                                                  {"CZORVINHWDBGAVOCapabilities", 1},
+                                                  {"CZORVINBQNDigitalChannel", 19},
+                                                  {"CZORVINHWDBDIOCapabilities", 19},
+                                                  {"CZORVINMERLCapabilities", 2},
+                                                  {"CZORVINTEDSCapabilities", 1}}));
+  EXPECT_EQ(ChildrenOf("CTqConfigured"), std::vector<std::string>{"CVELRAKTopoFilePossibility"});
+  EXPECT_EQ(ChildrenOf("CZORVINMERLModule"), std::vector<std::string>{"CVELRAKMERLSwitch"});
+  EXPECT_EQ(ChildrenOf("CZORVINHWDBAccessory"), std::vector<std::string>{"CVELRAKSwitchTerminalBlock"});
+}
+
+// Every switch module over the roots: what it keeps of them, which host-base members it writes, the
+// capability records it makes and their order, and the host children of its graph.
+TEST_F(BaseClassesTest, EverySwitchModuleKeepsTheRootsValuesAndMakesItsSharedRecordsInOrder) {
+  const std::vector<std::string> pxi = ChildrenOf("CVELRAKPXISwitch");
+  const std::vector<std::string> merl = ChildrenOf("CVELRAKMERLSwitch");
+  ASSERT_EQ(pxi.size(), 42u);
+  ASSERT_EQ(merl.size(), 17u);
+  ddhost::Creation pxiRoot = Create("CVELRAKPXISwitch");
+  ddhost::Creation merlRoot = Create("CVELRAKMERLSwitch");
+  // Bus objects as the host alone initialises them.
+  ddhost::Creation pxiBus = ddhost::CreateAndInitialize(CZORVINHWDBPXIBus::ClassData, 0, 0, nullptr);
+  ddhost::Creation merlBus = ddhost::CreateAndInitialize(CZORVINHWDBMERLBus::ClassData, 0, 0, nullptr);
+  const std::set<std::string> ownClient = {"CVELRAKMERL4844", "CVELRAKMERL4847"};
+  const std::set<std::size_t> propertyCounts = {26, 32, 42, 43, 48};
+  const std::vector<std::string> devicePanels = {"deviceResourceView.pgt", "Meta Routes for KEV.pgt"};
+  const std::vector<std::string> digitalIOClasses = ChildrenOf("CZORVINHWDBDIOCapabilities");
+  const std::set<std::string> digitalIO(digitalIOClasses.begin(), digitalIOClasses.end());
+  const std::vector<std::string> outputClasses = ChildrenOf("CZORVINBQNDigitalChannel");
+  std::map<std::string, std::map<bool, int>> writers;  // what -> MERL? -> modules
+  std::map<std::string, int> records;                  // record class -> modules that make it
+  std::set<std::string> digitalIOUsed, outputClassesUsed;
+  std::set<int> defaultIndexes;
+  for (const std::vector<std::string>* family : {&pxi, &merl}) {
+    const bool isMerl = family == &merl;
+    const CNeoPersist& root = *(isMerl ? merlRoot : pxiRoot).root;
+    for (const std::string& name : *family) {
+      SCOPED_TRACE(name);
+      ddhost::Creation created = Create(name);
+      const CNeoPersist& module = *created.root;
+      auto object = [&](std::int32_t id) -> const CNeoPersist& {
+        const CNeoPersist* found = created.database->findObject(id);
+        if (found == nullptr) throw std::runtime_error("no object " + std::to_string(id));
+        return *found;
+      };
+      auto classOf = [&](std::int32_t id) { return ddhost::ClassNameOf(object(id).getClassID()); };
+      // The roots' values stand; of the modules only MERL-4844 and MERL-4847 replace the client.
+      for (const char* member :
+           {"DriverInitializerClassName", "MeasurementDeviceFlag", "PanelProgram", "PanelTemplates"})
+        EXPECT_TRUE(SameValue(ddhost::ReadMember(module, member), ddhost::ReadMember(root, member)))
+            << member;
+      if (ownClient.count(name)) {
+        EXPECT_EQ(Text(module, "DriverClientClassName"), "nKARVO100::tMERL48474844DriverClient");
+      } else {
+        EXPECT_EQ(Bytes(module, "DriverClientClassName"), Bytes(root, "DriverClientClassName"));
+      }
+      EXPECT_EQ(Int(module, "MeasurementDeviceFlag"), 1);
+      EXPECT_FALSE(Bytes(module, "DriverClassName").empty());
+      EXPECT_FALSE(Bytes(module, "ProductName").empty());
+      EXPECT_NE(Int(module, "ProductID"), Int(root, "ProductID"));
+      EXPECT_EQ(propertyCounts.count(Ints(module, "PropertyIDs").size()), 1u)
+          << Ints(module, "PropertyIDs").size();
+      const auto panels = Names(module, "DevicePanelTemplates");
+      if (!panels.empty()) {
+        EXPECT_EQ(panels, devicePanels);
+        ++writers["DevicePanelTemplates"][isMerl];
+      }
+      if (!Bytes(module, "SupportedAccessories").empty()) ++writers["SupportedAccessories"][isMerl];
+      const std::vector<std::int32_t> channels = Ints(module, "PhysicalChannels");
+      if (!channels.empty()) ++writers["PhysicalChannels"][isMerl];
+      if (isMerl) {
+        for (const char* flag : {"ModuleFlagA", "ModuleFlagB", "ModuleFlagC", "ModuleFlagD"}) {
+          const std::int32_t value = Int(module, flag);
+          EXPECT_TRUE(value == 1 || value == Int(root, flag)) << flag << " " << value;
+          if (value == 1) ++writers[flag][true];
+        }
+      }
+      // The bus object and the driver capabilities, children of the host's classes.
+      const NeoValue bus = ddhost::ReadMember(module, "BusObject");
+      ASSERT_EQ(bus.kind, NeoValue::Kind::kReference);
+      EXPECT_EQ(classOf(bus.integer), isMerl ? "CZORVINHWDBMERLBus" : "CZORVINHWDBPXIBus");
+      EXPECT_EQ(Int(object(bus.integer), "BusFlag"), Int(*(isMerl ? merlBus : pxiBus).root, "BusFlag"))
+          << "switch modules leave the bus flag as the host sets it";
+
+      // The capability records: base (and scanning) capabilities first, the offline record last but
+      // one, the driver capabilities last; on a PXI module the trigger-bus record before the
+      // digital filtering one, on MERL-4861 and MERL-4862 the analog-bus record before the offline.
+      std::vector<std::string> classes;
+      for (std::int32_t id : Ints(module, "Capabilities")) classes.push_back(classOf(id));
+      ASSERT_GE(classes.size(), 3u);
+      const auto at = [&](const std::string& c) {
+        return std::find(classes.begin(), classes.end(), c) - classes.begin();
+      };
+      const auto count = [&](const std::string& c) { return std::count(classes.begin(), classes.end(), c); };
+      EXPECT_EQ(classes.front(), name + "BaseCapabilities");
+      const bool scanning = count(name + "ScanningCapabilities") == 1;
+      if (scanning) {
+        EXPECT_EQ(classes[1], name + "ScanningCapabilities");
+        ++writers["scanning"][isMerl];
+      }
+      const std::string offline = isMerl ? "CVELRAKMERLSwitchHWDBOfflineDeviceCapabilities"
+                                         : "CVELRAKSwitchHWDBOfflineDeviceCapabilities";
+      EXPECT_EQ(classes.back(), "CZORVINHWDBWDMCapabilities");
+      EXPECT_EQ(classes[classes.size() - 2], offline);
+      EXPECT_EQ(Text(object(Ints(module, "Capabilities").back()), "DriverFileName"), "karvokw.sys");
+      const std::string gavo = "CVELRAKSupportsPXIGAVOCapabilities";
+      const std::string filtering = "CVELRAKSupportsDigitalFiltering";
+      const std::string analogBus = "CVELRAKAutoConnectAB";
+      const bool a1 = ddhost::ClassNameOf(Entry(name + "BaseCapabilities").parent->classId) ==
+                      "CVELRAKPXIA1SwitchBaseCapabilities";
+      EXPECT_EQ(count(gavo), isMerl ? 0 : 1);
+      EXPECT_EQ(count(filtering), isMerl || a1 ? 0 : 1);
+      if (count(gavo) && count(filtering)) {
+        EXPECT_LT(at(gavo), at(filtering));
+      }
+      if (count(analogBus)) {
+        EXPECT_LT(at(analogBus), at(offline));
+      }
+      for (const std::string& record : {gavo, filtering, analogBus, offline})
+        if (count(record)) ++records[record];
+      // Besides these, only the module's digital I/O capabilities, where it has digital outputs.
+      std::size_t known = 2 + (scanning ? 1 : 0) + count(gavo) + count(filtering) + count(analogBus);
+      const std::string dio = name + "DIOCapabilities";
+      EXPECT_EQ(count(dio), channels.empty() ? 0 : 1);
+      if (count(dio)) {
+        ++known;
+        digitalIOUsed.insert(dio);
+        const CNeoPersist& d = object(Ints(module, "Capabilities")[at(dio)]);
+        EXPECT_EQ(Text(d, "ChannelExpertClassName"), "nKARVU100::nGeneric::tChanARI");
+        for (const char* trigger : {"TriggeringCapabilitiesA", "TriggeringCapabilitiesB"})
+          EXPECT_EQ(classOf(ddhost::ReadMember(d, trigger).integer), "CZORVINHWDBTriggeringCapabilities");
+        const std::vector<std::int32_t> ports = Ints(d, "SubdeviceCapabilities");
+        EXPECT_FALSE(ports.empty());
+        for (std::int32_t port : ports) EXPECT_EQ(classOf(port), "CZORVINBQNDigitalSubdeviceCapabilities");
+        for (std::int32_t id : channels) {
+          const CNeoPersist& c = object(id);
+          outputClassesUsed.insert(classOf(id));
+          EXPECT_EQ(Ints(c, "DigitalChannelListA"), std::vector<std::int32_t>{10078});
+          EXPECT_EQ(Ints(c, "DigitalChannelListB"), std::vector<std::int32_t>{0x4D7C95B5});
+          EXPECT_EQ(Text(c, "DeviceExpertClassName"), "nKARVU100::tDigDeviceExpertImpl");
+          EXPECT_EQ(Int(c, "DigitalChannelFlag"), 1);
+        }
+      }
+      EXPECT_EQ(classes.size(), known + 1) << "a record of no kind the roots' records name";
+      defaultIndexes.insert(
+          Int(object(Ints(module, "Capabilities").front()), "DefaultTopoFilePossibilityIndex"));
+    }
+  }
+  const auto pxiAndMerl = [](int pxiModules, int merlModules) {
+    return std::map<bool, int>{{false, pxiModules}, {true, merlModules}};
+  };
+  EXPECT_EQ(writers["DevicePanelTemplates"], pxiAndMerl(42, 11));
+  EXPECT_EQ(writers["SupportedAccessories"], pxiAndMerl(10, 7));
+  EXPECT_EQ(writers["PhysicalChannels"], pxiAndMerl(12, 7));
+  EXPECT_EQ(writers["scanning"], pxiAndMerl(42, 11)) << "53 of the 59 have scanning capabilities";
+  EXPECT_EQ(writers["ModuleFlagA"][true], 5);
+  EXPECT_EQ(writers["ModuleFlagB"][true], 9);
+  EXPECT_EQ(writers["ModuleFlagC"][true], 4);
+  EXPECT_EQ(writers["ModuleFlagD"][true], 2);
+  EXPECT_EQ(records, (std::map<std::string, int>{{"CVELRAKSupportsPXIGAVOCapabilities", 42},
+                                                 {"CVELRAKSupportsDigitalFiltering", 37},
+                                                 {"CVELRAKAutoConnectAB", 2},
+                                                 {"CVELRAKSwitchHWDBOfflineDeviceCapabilities", 42},
+                                                 {"CVELRAKMERLSwitchHWDBOfflineDeviceCapabilities", 17}}));
+  // Each of the 19 digital I/O capabilities and digital output channel classes serves one module.
+  EXPECT_EQ(digitalIOUsed, digitalIO);
+  EXPECT_EQ(outputClassesUsed, std::set<std::string>(outputClasses.begin(), outputClasses.end()));
+  EXPECT_EQ(digitalIO.size(), 19u);
+  // Where the default topology is not the first, its position is 1, 2 or 5.
+  EXPECT_EQ(defaultIndexes, (std::set<int>{0, 1, 2, 5}));
+}
+
+// Every terminal block over the root: it lists one to twelve topology numbers and, like the root,
+// writes neither a bus object nor capabilities.
+TEST_F(BaseClassesTest, EveryTerminalBlockListsOneToTwelveTopologiesAndNoChildren) {
+  const std::vector<std::string> blocks = ChildrenOf("CVELRAKSwitchTerminalBlock");
+  ASSERT_EQ(blocks.size(), 34u);
+  ddhost::Creation root = Create("CVELRAKSwitchTerminalBlock");
+  for (const std::string& name : blocks) {
+    SCOPED_TRACE(name);
+    ddhost::Creation created = Create(name);
+    const std::size_t listed = Ints(*created.root, "TopoFilePossibilitiesArray").size();
+    EXPECT_TRUE(listed >= 1 && listed <= 12) << listed;
+    for (const char* member : {"BusObject", "Capabilities"})
+      EXPECT_TRUE(
+          SameValue(ddhost::ReadMember(*created.root, member), ddhost::ReadMember(*root.root, member)))
+          << member;
+    EXPECT_EQ(created.database->objects().size(), 1u);
   }
 }
 

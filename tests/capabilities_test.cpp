@@ -1,6 +1,7 @@
 // Base and scanning capabilities: the worked example PXI-7317 whole, the skip rule, one model of
 // each settling form and parent, the rules that hold over every row, and what a failure of the
 // database leaves.
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -406,6 +407,299 @@ TEST_F(CapabilitiesTest, AFailingDatabaseLeavesTheListAndTheLaterValuesUnwritten
   EXPECT_GT(operations, 13 * 3) << "each topology is created, added and written";
   // Without a failure the same class gives the whole graph.
   EXPECT_EQ(Create("CVELRAKPXI7317BaseCapabilities").database->objects().size(), 14u);
+}
+
+std::vector<std::string> BaseCapabilitiesClasses() {
+  return ClassesUnder({"CVELRAKSwitchBaseCapabilities", "CVELRAKPXIA1SwitchBaseCapabilities"});
+}
+bool IsA1(const std::string& className) {
+  const _tqvDictionaryClass* entry = LibraryTest::Lib().FindEntry(className);
+  return entry != nullptr &&
+         ddhost::ClassNameOf(entry->parent->classId) == "CVELRAKPXIA1SwitchBaseCapabilities";
+}
+// "PXI-7317" -> "7317", "MERL-4826R" -> "4826R".
+std::string ModelNumber(const std::string& model) { return model.substr(model.find('-') + 1); }
+// The class name's model part: "PXI-7317" -> "PXI7317".
+std::string ClassModel(const std::string& model) {
+  std::string joined = model;
+  joined.erase(joined.find('-'), 1);
+  return joined;
+}
+bool SameValue(const NeoValue& a, const NeoValue& b) {
+  return a.kind == b.kind && a.integer == b.integer && a.real == b.real && a.bytes == b.bytes;
+}
+
+TEST_F(CapabilitiesTest, EveryBaseCapabilitiesObjectCarriesItsModelsNumbersAndItsOwnTopologies) {
+  const std::vector<std::string> classes = BaseCapabilitiesClasses();
+  ASSERT_EQ(classes.size(), 59u);
+  std::set<int> devices;
+  std::map<std::string, std::set<int>> devicesOf;  // family -> module numbers
+  std::set<int> topologyNumbers;
+  for (const std::string& name : classes) {
+    SCOPED_TRACE(name);
+    const std::string model = ModelOf(name, "BaseCapabilities");
+    ddhost::Creation created = Create(name);
+    const CNeoPersist& caps = *created.root;
+    EXPECT_EQ(Text(caps, "TopoSwitchDevice"), ModelNumber(model)) << "the model number as text";
+    EXPECT_EQ(Text(caps, "ProductDescription").rfind("QV " + model + " ", 0), 0u)
+        << Text(caps, "ProductDescription");
+
+    // Always written, never the parents' value.
+    const int device = Int(caps, "TQVDeviceID");
+    EXPECT_TRUE(device >= 0 && device <= 58) << device;
+    EXPECT_TRUE(devices.insert(device).second) << "module number " << device << " twice";
+    devicesOf[model.starts_with("MERL-") ? "MERL" : IsA1(name) ? "A1" : "PXI"].insert(device);
+    EXPECT_NE(Real(caps, "DefaultSettlingTime"), 0.0);
+    EXPECT_FALSE(Names(caps, "RelayNames").empty());
+    EXPECT_EQ(Int(caps, "CurrentTopoFilePossibilityIndex"), 0) << "no model writes it";
+
+    // The list holds the topologies' ids in creation order, and the default is a position in it.
+    const std::vector<CNeoPersist*> children = Children(created);
+    std::vector<std::int32_t> ids;
+    for (const CNeoPersist* topology : children) ids.push_back(topology->getID());
+    EXPECT_EQ(Ints(caps, "TopoFilePossibilitiesArray"), ids);
+    const int index = Int(caps, "DefaultTopoFilePossibilityIndex");
+    EXPECT_TRUE(index >= 0 && index < int(children.size())) << index;
+
+    for (const CNeoPersist* topology : children) {
+      const std::string topologyClass = ddhost::ClassNameOf(topology->getClassID());
+      SCOPED_TRACE(topologyClass);
+      EXPECT_EQ(topologyClass.rfind("CVELRAK" + ClassModel(model), 0), 0u) << "the model in its name";
+      const std::string fullName = Text(*topology, "FullName");
+      EXPECT_EQ(fullName.rfind(model + " ", 0), 0u) << fullName;
+      EXPECT_TRUE(fullName.ends_with(" Topology")) << fullName;
+      EXPECT_EQ(Int(*topology, "TQVDeviceID"), device);
+      topologyNumbers.insert(Int(*topology, "TQVTopologyID"));
+    }
+  }
+  std::set<int> allDevices;
+  for (int n = 0; n <= 58; ++n) allDevices.insert(n);
+  EXPECT_EQ(devices, allDevices) << "one module number per model, 0 to 58";
+  EXPECT_EQ(devicesOf["MERL"], (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 21, 33, 36, 37}));
+  EXPECT_EQ(devicesOf["A1"], (std::set<int>{22, 23, 25, 26, 27}));
+  EXPECT_EQ(devicesOf["PXI"].size(), 37u);
+  // The created topologies use every number from 0 to 157 but three.
+  std::set<int> expectedNumbers;
+  for (int n = 0; n <= 157; ++n)
+    if (n != 27 && n != 125 && n != 133) expectedNumbers.insert(n);
+  EXPECT_EQ(topologyNumbers, expectedNumbers);
+}
+
+TEST_F(CapabilitiesTest, EverySettlingTimeTakesTheRangeFormOrTheListForm) {
+  std::set<std::string> listForm;
+  for (const std::string& name : BaseCapabilitiesClasses()) {
+    SCOPED_TRACE(name);
+    const std::string model = ModelOf(name, "BaseCapabilities");
+    ddhost::Creation created = Create(name, 0, -1);
+    const CNeoPersist& caps = *created.root;
+    const double settling = Real(caps, "DefaultSettlingTime");
+    const double minimum = Real(caps, "SettlingTimeMinimumInSeconds");
+    const double maximum = Real(caps, "SettlingTimeMaximumInSeconds");
+    const double interval = Real(caps, "SettlingTimeIntervalInSeconds");
+    const std::vector<double> allowed = Reals(caps, "SettlingTimeRangeArray");
+    switch (Int(caps, "SettlingTimeRangeValidationType")) {
+      case 0:
+        EXPECT_TRUE(allowed.empty());
+        EXPECT_EQ(minimum, settling) << "the range starts at the default";
+        EXPECT_EQ(maximum, IsA1(name) ? 1.048512 : 16.777615);
+        EXPECT_EQ(interval, 1e-6);
+        EXPECT_LT(minimum, maximum);
+        break;
+      case 1:
+        listForm.insert(model);
+        EXPECT_EQ(allowed, std::vector<double>{settling}) << "one allowed value, the default";
+        EXPECT_EQ(minimum, 0.0);
+        EXPECT_EQ(maximum, 0.0);
+        EXPECT_EQ(interval, 0.0);
+        break;
+      default:
+        ADD_FAILURE() << "validation type " << Int(caps, "SettlingTimeRangeValidationType");
+    }
+  }
+  EXPECT_EQ(listForm, (std::set<std::string>{"MERL-4861", "MERL-4862", "MERL-4827", "MERL-4824", "MERL-4826R",
+                                             "MERL-4847", "MERL-4844", "MERL-4849"}));
+}
+
+TEST_F(CapabilitiesTest, FlagsLimitsAndOpenSettlingTimesAreWrittenByExactlyTheModelsNamed) {
+  const char* const limits[] = {"BandwidthInHZ",         "CharacteristicImpedance", "MaxACCarryCurrent",
+                                "MaxACCarryPower",       "MaxACSwitchingCurrent",   "MaxACSwitchingPower",
+                                "MaxACVoltage",          "MaxDCCarryCurrent",       "MaxDCCarryPower",
+                                "MaxDCSwitchingCurrent", "MaxDCSwitchingPower",     "MaxDCVoltage"};
+  const std::set<std::string> onlySix = {"BandwidthInHZ",     "CharacteristicImpedance",
+                                         "MaxACCarryCurrent", "MaxACCarryPower",
+                                         "MaxACVoltage",      "MaxDCVoltage"};
+  std::map<std::string, std::set<std::string>> modelsWith;
+  for (const std::string& name : BaseCapabilitiesClasses()) {
+    SCOPED_TRACE(name);
+    const std::string model = ModelOf(name, "BaseCapabilities");
+    ddhost::Creation created = Create(name, 0, -1);
+    const CNeoPersist& caps = *created.root;
+    if (Int(caps, "HasFrontTriggerLines") == 0) modelsWith["no front trigger lines"].insert(model);
+    EXPECT_TRUE(Int(caps, "HasFrontTriggerLines") == 0 || Int(caps, "HasFrontTriggerLines") == 1);
+    if (Int(caps, "PerformHardFPGAResetOnCreateRegisters") != 0) modelsWith["FPGA reset"].insert(model);
+    if (Int(caps, "HasOverTempSensor") != 0) modelsWith["over-temperature sensor"].insert(model);
+    if (Real(caps, "DefaultOpenSettlingTimeInSeconds") != -1.0)
+      modelsWith["open settling time"].insert(model);
+    std::set<std::string> written;
+    for (const char* limit : limits)
+      if (Real(caps, limit) != 0.0) written.insert(limit);
+    if (written.empty()) modelsWith["no limits"].insert(model);
+    if (written == onlySix) modelsWith["six limits only"].insert(model);
+  }
+  const std::map<std::string, std::set<std::string>> expected = {
+      {"no front trigger lines",
+       {// PXI: all but 7328, 7321, 7346, 7365 and 7317; A1: 7323, 7347, 7344; MERL: four.
+        "PXI-7337", "PXI-7322", "PXI-7325", "PXI-7319",  "PXI-7320",  "PXI-7333",  "PXI-7303", "PXI-7308",
+        "PXI-7361", "PXI-7340", "PXI-7343", "PXI-7348",  "PXI-7341",  "PXI-7342",  "PXI-7345", "PXI-7338",
+        "PXI-7300", "PXI-7373", "PXI-7378", "PXI-7371",  "PXI-7372",  "PXI-7375",  "PXI-7390", "PXI-7393",
+        "PXI-7398", "PXI-7391", "PXI-7392", "PXI-7395",  "PXI-7316",  "PXI-7310",  "PXI-7313", "PXI-7318",
+        "PXI-7323", "PXI-7347", "PXI-7344", "MERL-4825", "MERL-4833", "MERL-4840", "MERL-4843"}},
+      {"FPGA reset", {"PXI-7303", "PXI-7308", "PXI-7320"}},
+      {"over-temperature sensor", {"PXI-7320"}},
+      {"open settling time", {"PXI-7316", "PXI-7310", "PXI-7313", "PXI-7318"}},
+      {"no limits", {"PXI-7321", "MERL-4821"}},
+      {"six limits only", {"PXI-7348", "PXI-7341", "PXI-7342", "PXI-7345"}},
+  };
+  EXPECT_EQ(modelsWith, expected);
+}
+
+TEST_F(CapabilitiesTest, CommandTypeNamesFollowTheirFamilysRule) {
+  const std::string commandSeeds = "nKARVO100::nCA2CommandSeeds::t";
+  const std::string timingSeeds = "nKARVO100::nCA1And2CommandTimingSeeds::t";
+  // The three PXI models whose command type stands outside the command seeds.
+  const std::map<std::string, std::string> outside = {{"PXI-7342", "nKARVO100::tXX42Command"},
+                                                      {"PXI-7345", "nKARVO100::tXX45Command"},
+                                                      {"PXI-7346", "nKARVO100::tCA27346Command"}};
+  std::map<std::string, std::set<std::string>> modelsOfToken;
+  std::set<std::string> untimedMerl;
+  for (const std::string& name : BaseCapabilitiesClasses()) {
+    SCOPED_TRACE(name);
+    const std::string model = ModelOf(name, "BaseCapabilities");
+    ddhost::Creation created = Create(name, 0, -1);
+    const std::string command = Text(*created.root, "iCommand Class Name");
+    // The empty value is no text at all.
+    const bool timed = !Bytes(*created.root, "iCommandTiming Class Name").empty();
+    const std::string timing = timed ? Text(*created.root, "iCommandTiming Class Name") : "";
+    if (IsA1(name)) {
+      EXPECT_EQ(command, "nKARVO100::tPXIA1Command");
+      EXPECT_EQ(timing, "nKARVO100::tPXIA1CommandTiming");
+    } else if (model.starts_with("MERL-")) {
+      EXPECT_FALSE(command.empty());
+      if (!timed) untimedMerl.insert(model);
+    } else {
+      // One token names both types.
+      ASSERT_TRUE(timing.starts_with(timingSeeds) && timing.ends_with("CommandTiming")) << timing;
+      const std::string token = timing.substr(
+          timingSeeds.size(), timing.size() - timingSeeds.size() - std::string("CommandTiming").size());
+      modelsOfToken[token].insert(model);
+      const auto exception = outside.find(model);
+      EXPECT_EQ(command, exception != outside.end() ? exception->second : commandSeeds + token + "Command");
+    }
+  }
+  EXPECT_EQ(untimedMerl, (std::set<std::string>{"MERL-4827", "MERL-4824", "MERL-4826R", "MERL-4847",
+                                                "MERL-4844", "MERL-4849"}));
+  std::size_t tokens = 0;
+  for (const auto& [token, models] : modelsOfToken) {
+    tokens += models.size();
+    if (token == "Yak") {
+      EXPECT_EQ(models.size(), 11u);
+    } else if (token == "7316And0") {
+      EXPECT_EQ(models, (std::set<std::string>{"PXI-7316", "PXI-7310"}));
+    } else if (token == "7313And8") {
+      EXPECT_EQ(models, (std::set<std::string>{"PXI-7313", "PXI-7318"}));
+    } else {
+      EXPECT_EQ(models.size(), 1u) << token << " is shared";
+    }
+  }
+  EXPECT_EQ(tokens, 37u);
+}
+
+TEST_F(CapabilitiesTest, EachCatalogueLeavesTheMembersItNeverWritesAsItsParentsSetThem) {
+  for (const std::string& name : BaseCapabilitiesClasses()) {
+    SCOPED_TRACE(name);
+    ddhost::Creation created = Create(name, 0, -1);
+    const CNeoPersist& caps = *created.root;
+    const bool merl = name.starts_with("CVELRAKMERL");
+    if (!merl) {
+      // Neither the PXI catalogue nor the A1 generation writes the list form.
+      EXPECT_EQ(Int(caps, "SettlingTimeRangeValidationType"), 0);
+      EXPECT_TRUE(Bytes(caps, "SettlingTimeRangeArray").empty());
+    }
+    if (merl || IsA1(name)) {
+      EXPECT_EQ(Int(caps, "PerformHardFPGAResetOnCreateRegisters"), 0);
+      EXPECT_EQ(Int(caps, "HasOverTempSensor"), 0);
+      EXPECT_EQ(Real(caps, "DefaultOpenSettlingTimeInSeconds"), -1.0);
+    }
+    EXPECT_TRUE(SameGuid(Guid(caps, "ClassGuid"), GuidOf(name)));
+    EXPECT_TRUE(SameGuid(Guid(caps, "ParentClassGuid"), *Entry(name).parent->classGuid));
+  }
+}
+
+TEST_F(CapabilitiesTest, ScanningClassesDescribeTheDelayTimerOneWayAndKeepTheirParentsValuesButOne) {
+  const std::vector<std::string> classes =
+      ClassesUnder({"CVELRAKSwitchScanningBase", "CVELRAKCA1And2ScanningCapabilities",
+                    "CVELRAKPXIA1ScanningCapabilities"});
+  ASSERT_EQ(classes.size(), 53u);
+  std::map<std::string, int> ownValues;  // parent -> classes that write MaxBusReleaseTime
+  std::size_t nothingOwn = 0;
+  for (const std::string& name : classes) {
+    SCOPED_TRACE(name);
+    ddhost::Creation created = Create(name);
+    const std::string parent = ddhost::ClassNameOf(Entry(name).parent->classId);
+    EXPECT_TRUE(SameGuid(Guid(*created.root, "ParentClassGuid"), GuidOf(parent)));
+    EXPECT_EQ(Text(*created.root, "StandaloneScanningIDeviceExpertClassName"),
+              "nKARVU100::tStandaloneDeviceExpert");
+    EXPECT_TRUE(SameGuid(Guid(*created.root, "HVABIdentifier"), GUID{})) << "all zero";
+
+    const std::vector<double> delays = Reals(*created.root, "HWDelayTimerRangeArray");
+    const double minimum = Real(*created.root, "HWDelayTimerMinimumInSeconds");
+    const double maximum = Real(*created.root, "HWDelayTimerMaximumInSeconds");
+    const double step = Real(*created.root, "HWDelayTimerIntervalInSeconds");
+    switch (Int(*created.root, "HWDelayTimerRangeValidationType")) {
+      case 0:
+        EXPECT_TRUE(delays.empty());
+        EXPECT_GT(minimum, 0.0);
+        EXPECT_LT(minimum, maximum);
+        EXPECT_GT(step, 0.0);
+        break;
+      case 1:
+        EXPECT_FALSE(delays.empty());
+        EXPECT_TRUE(std::is_sorted(delays.begin(), delays.end())) << "in ascending order";
+        EXPECT_EQ(std::adjacent_find(delays.begin(), delays.end()), delays.end());
+        EXPECT_EQ(minimum, 0.0);
+        EXPECT_EQ(maximum, 0.0);
+        EXPECT_EQ(step, 0.0);
+        break;
+      default:
+        ADD_FAILURE() << "validation type " << Int(*created.root, "HWDelayTimerRangeValidationType");
+    }
+
+    // Against a new object of its parent: every value the same but MaxBusReleaseTime, where a class
+    // writes one.
+    if (parent == "CVELRAKSwitchScanningBase") continue;
+    ddhost::Creation base = Create(parent);
+    bool ownBusRelease = false;
+    for (const CNeoMember* member : (*created.root->getMemberList())->members()) {
+      const std::string memberName = member->getName();
+      if (memberName == "ClassGuid" || memberName == "ParentClassGuid" || memberName == "ObjectGuid")
+        continue;
+      const bool same = SameValue(ddhost::ReadMember(*created.root, memberName),
+                                  ddhost::ReadMember(*base.root, memberName));
+      if (memberName == "MaxBusReleaseTime") {
+        ownBusRelease = !same;
+      } else {
+        EXPECT_TRUE(same) << memberName << " departs from " << parent;
+      }
+    }
+    if (ownBusRelease) {
+      ++ownValues[parent];
+    } else {
+      ++nothingOwn;
+    }
+  }
+  EXPECT_EQ(nothingOwn, 42u);
+  EXPECT_EQ(ownValues, (std::map<std::string, int>{{"CVELRAKCA1And2ScanningCapabilities", 4},
+                                                   {"CVELRAKPXIA1ScanningCapabilities", 5}}));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The communicator devices and their capability records: each device's graph, the skip rules, the
 // PCI device's run of the PXI device without its bus, the records alone, and the USB bus settings.
+#include <set>
+
 #include "tests/test_support.h"
 
 namespace velrak_test {
@@ -212,6 +214,24 @@ TEST_F(CommunicatorsTest, AFailingDatabaseInThePxiRunLeavesNothingHeldOrLeaked) 
       EXPECT_TRUE(capabilities == 0 || capabilities == 4) << "operation " << run.failedOperation;
     });
     EXPECT_GT(operations, 20);
+  }
+}
+
+TEST_F(CommunicatorsTest, EveryDeviceStoresItsNamesAtTheirLengthsAndAProductIdOfItsOwn) {
+  std::set<std::int32_t> productIDs;
+  for (const char* device : {"CVELRAKPXI9264", "CVELRAKPCI9264", "CVELRAKUSB6495"}) {
+    SCOPED_TRACE(device);
+    ddhost::Creation created = Create(device);
+    const CNeoPersist& root = *created.root;
+    EXPECT_EQ(Text(root, "ProductName"), ddhost::MetaClassOf(Entry(device).classId)->getDisplayText());
+    const std::pair<const char*, std::size_t> lengths[] = {{"ProductName", 18},
+                                                           {"DriverClassName", 46},
+                                                           {"DriverInitializerClassName", 68},
+                                                           {"DriverClientClassName", 58}};
+    for (const auto& [member, bytes] : lengths) EXPECT_EQ(Bytes(root, member).size(), bytes) << member;
+    const std::int32_t productID = Int(root, "ProductID");
+    EXPECT_TRUE(productID > 0 && productID <= 0xFFFF) << "a 16-bit number: " << productID;
+    EXPECT_TRUE(productIDs.insert(productID).second) << productID;
   }
 }
 

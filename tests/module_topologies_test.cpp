@@ -1,7 +1,9 @@
 // The 157 module topologies: the naming rules and numbers over all of them, the values by which
 // some depart from their types, and the lists and byte lengths the catalogue names.
 #include <algorithm>
+#include <cctype>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "tests/test_support.h"
@@ -355,6 +357,599 @@ TEST_F(ModuleTopologiesTest, CountAndTagsSkipNothing) {
     EXPECT_EQ(Int(*created.root, "TQVTopologyID"), 98);
     EXPECT_EQ(created.database->objects().size(), 1u);
   }
+}
+
+// --- rules over every module topology, read from the objects the library makes ---------------
+
+enum class Arrangement { kMultiplexer, kMatrix, kSpst, kDpst, kSpdt, kDpdt, kIndependent, kDualTransfer };
+
+// The kind of arrangement its type's class name gives.
+Arrangement ArrangementOf(const std::string& type) {
+  if (type.find("Mux") != std::string::npos || type.find("Multiplexer") != std::string::npos)
+    return Arrangement::kMultiplexer;
+  if (type.find("Matrix") != std::string::npos || type == "CVELRAK1WireSixteen2x16Topology")
+    return Arrangement::kMatrix;
+  if (type.find("SPST") != std::string::npos) return Arrangement::kSpst;
+  if (type.find("DPST") != std::string::npos) return Arrangement::kDpst;
+  if (type.find("SPDT") != std::string::npos) return Arrangement::kSpdt;
+  if (type.find("DPDT") != std::string::npos) return Arrangement::kDpdt;
+  if (type == "CVELRAKDualTransferTopology") return Arrangement::kDualTransfer;
+  return Arrangement::kIndependent;
+}
+
+// One module topology as the library makes it.
+struct Made {
+  std::string name, type, model;
+  Arrangement arrangement;
+  int wires, rows, columns, banks;
+  std::vector<std::string> channels;
+  ddhost::Creation created;
+};
+
+class ModuleTopologyObjectsTest : public LibraryTest {
+ protected:
+  // The module topologies of the dictionary: the classes whose parent stands directly on the root.
+  static std::vector<std::string> ClassNames() {
+    std::vector<std::string> names;
+    const _tqvDictionaryClass& root = Entry("CVELRAKTopoFilePossibility");
+    for (const _tqvDictionaryClass* entry : Lib().Entries())
+      if (entry->parent != nullptr && entry->parent->parent == &root)
+        names.push_back(ddhost::ClassNameOf(entry->classId));
+    return names;
+  }
+  static std::vector<Made> MakeAll() {
+    std::vector<Made> all;
+    for (const std::string& name : ClassNames()) {
+      Made m;
+      m.name = name;
+      m.type = ddhost::ClassNameOf(Entry(name).parent->classId);
+      m.arrangement = ArrangementOf(m.type);
+      m.created = Create(name);
+      const CNeoPersist& o = *m.created.root;
+      const std::string full = Text(o, "FullName");
+      m.model = full.substr(0, full.find(' '));
+      m.wires = Int(o, "WiresPerChannel");
+      m.rows = Int(o, "NumberOfRows");
+      m.columns = Int(o, "NumberOfColumns");
+      m.banks = Int(o, "NumberOfBanks");
+      m.channels = Names(o, "LoadChannels");
+      all.push_back(std::move(m));
+    }
+    return all;
+  }
+};
+
+std::vector<std::string> NamesRun(const std::string& prefix, int first, int count, int step = 1,
+                                  const std::string& suffix = "") {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) names.push_back(prefix + std::to_string(first + i * step) + suffix);
+  return names;
+}
+void Append(std::vector<std::string>& to, const std::vector<std::string>& names) {
+  to.insert(to.end(), names.begin(), names.end());
+}
+
+TEST_F(ModuleTopologyObjectsTest, EveryModuleTopologyStandsOnOneTypeAndHoldsItsTypesMembers) {
+  const std::vector<std::string> names = ClassNames();
+  ASSERT_EQ(names.size(), 157u);
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string& n) { return StartsWith(n, "CVELRAKPXI"); }),
+            104);
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string& n) { return StartsWith(n, "CVELRAKMERL"); }),
+            53);
+  const std::set<std::string> moduleTopologies(names.begin(), names.end());
+  std::map<std::string, int> childrenOfType;
+  for (const _tqvDictionaryClass* entry : Lib().Entries())
+    if (entry->parent != nullptr && entry->parent->parent == &Entry("CVELRAKTopoFilePossibility"))
+      ++childrenOfType[ddhost::ClassNameOf(entry->parent->classId)];
+  for (const _tqvDictionaryClass* entry : Lib().Entries())
+    EXPECT_EQ(moduleTopologies.count(ddhost::ClassNameOf(entry->parent->classId)), 0u)
+        << ddhost::ClassNameOf(entry->classId) << " stands on a module topology";
+  // Every one of the 110 types is the parent of one or more: 78 of one, 25 of two, 6 of three, and
+  // the independent type of eleven.
+  std::map<int, int> typesWith;
+  for (const auto& [type, children] : childrenOfType) ++typesWith[children];
+  EXPECT_EQ(typesWith, (std::map<int, int>{{1, 78}, {2, 25}, {3, 6}, {11, 1}}));
+  EXPECT_EQ(childrenOfType["CVELRAKIndependentTopology"], 11);
+
+  const std::regex modelPattern("(PXI|MERL)-[0-9]{4}[A-Z]?");
+  std::set<std::string> lettered;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const _tqvDictionaryClass& entry = Entry(name);
+    const CNeoMetaClassBase* meta = ddhost::MetaClassOf(entry.classId);
+    const CNeoMetaClassBase* type = ddhost::MetaClassOf(entry.parent->classId);
+    ASSERT_TRUE(meta != nullptr && type != nullptr);
+    EXPECT_EQ(meta->getParentClassID(), entry.parent->classId);
+    EXPECT_EQ(meta->getForm(), CNeoMetaClassBase::Form::kClass) << "it declares no format-versioned member";
+    const auto& members = meta->getMemberList()->members();
+    const auto& typeMembers = type->getMemberList()->members();
+    ASSERT_EQ(members.size(), typeMembers.size()) << "no members of its own";
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      EXPECT_STREQ(members[i]->getName(), typeMembers[i]->getName());
+      EXPECT_EQ(members[i]->getTag(), typeMembers[i]->getTag());
+      EXPECT_EQ(members[i]->getFormatVersion(), typeMembers[i]->getFormatVersion());
+      EXPECT_NE(members[i], typeMembers[i]) << "each class has its own descriptions";
+    }
+    ddhost::Creation created = Create(name);
+    const std::string full = Text(*created.root, "FullName");
+    EXPECT_STREQ(meta->getDisplayText(), full.c_str());
+    // The model: the bus word, a hyphen and four digits, a trailing letter on one MERL model.
+    const std::string model = full.substr(0, full.find(' '));
+    EXPECT_TRUE(std::regex_match(model, modelPattern)) << model;
+    if (!std::isdigit(static_cast<unsigned char>(model.back()))) lettered.insert(model);
+  }
+  EXPECT_EQ(lettered, std::set<std::string>{"MERL-4826R"});
+}
+
+// Each list names the shape of its type: a multiplexer columns x banks inputs and one common per
+// bank, a matrix its rows and columns bank by bank, a relay arrangement each relay's terminals.
+TEST_F(ModuleTopologyObjectsTest, EveryListNamesTheShapeOfItsType) {
+  const std::regex channel("ch([0-9]+)([A-D]?)");
+  const std::regex common("com([0-9]*|[A-D])");
+  const std::regex muxExtra("cjtemp|ab[0-9]*");
+  // What some modules add after a matrix's rows and columns.
+  std::vector<std::string> merl4865Extras = NamesRun("com", 0, 4);
+  Append(merl4865Extras, NamesRun("ab", 0, 4));
+  const std::map<std::string, std::vector<std::string>> matrixExtras = {{"MERL-4865", merl4865Extras},
+                                                                        {"MERL-4861", NamesRun("ab", 0, 4)},
+                                                                        {"MERL-4862", NamesRun("ab", 0, 4)},
+                                                                        {"PXI-7354", NamesRun("ab", 0, 2)},
+                                                                        {"PXI-7356", NamesRun("ab", 0, 2)}};
+  // The two matrices that give the rows of both banks before the columns of both.
+  const std::set<std::string> rowsOfAllBanksFirst = {"CVELRAKPXI73191WireDual4x64MatrixTopology",
+                                                     "CVELRAKPXI73191WireDual8x32MatrixTopology"};
+  std::map<Arrangement, int> checked;
+  for (const Made& t : MakeAll()) {
+    SCOPED_TRACE(t.name);
+    ++checked[t.arrangement];
+    std::vector<std::string> expected;
+    switch (t.arrangement) {
+      case Arrangement::kMultiplexer: {
+        EXPECT_EQ(t.rows, 1);
+        std::vector<std::string> channels, commons;
+        bool lettered = false;
+        for (const std::string& n : t.channels) {
+          std::smatch m;
+          if (std::regex_match(n, m, channel)) {
+            channels.push_back(n);
+            lettered = lettered || m[2].length() > 0;
+          } else if (std::regex_match(n, common)) {
+            commons.push_back(n);
+          } else {
+            EXPECT_TRUE(std::regex_match(n, muxExtra)) << n << " is neither input, common nor a further name";
+          }
+        }
+        EXPECT_EQ(channels.size(), std::size_t(t.columns * t.banks)) << "columns x banks inputs";
+        EXPECT_EQ(commons.size(), std::size_t(t.banks)) << "one common per bank";
+        // PXI-7341 and PXI-7348 count their inputs from 1 and put each common first; the terminated
+        // multiplexers of PXI-7346 and MERL-4846 list only even inputs.
+        const bool fromOne = t.model == "PXI-7341" || t.model == "PXI-7348";
+        const bool evenOnly = t.type.find("Terminated") != std::string::npos &&
+                              (t.model == "PXI-7346" || t.model == "MERL-4846");
+        if (lettered) {
+          for (int k = 0; k < t.banks; ++k) {
+            const std::string letter(1, char('A' + k));
+            std::vector<std::string> bank = NamesRun("ch", fromOne ? 1 : 0, t.columns, 1, letter);
+            bank.insert(fromOne ? bank.begin() : bank.end(), "com" + letter);
+            Append(expected, bank);
+          }
+          EXPECT_EQ(t.channels, expected) << "each lettered bank's inputs with its common";
+          break;
+        }
+        EXPECT_EQ(channels, NamesRun("ch", fromOne ? 1 : 0, t.columns * t.banks, evenOnly ? 2 : 1))
+            << "inputs numbered on across the banks";
+        // The commons after the inputs (before them on PXI-7341), and the further names where the
+        // modules that have them put them.
+        const bool twoWire = t.wires == 2;
+        const bool a1 = t.model == "PXI-7354" || t.model == "PXI-7356";
+        std::vector<std::string> layout;
+        if (t.model == "PXI-7341") {
+          layout = commons;
+          Append(layout, channels);
+        } else {
+          layout = channels;
+          if (t.model == "PXI-7361" || (a1 && twoWire)) layout.push_back("cjtemp");
+          Append(layout, commons);
+          if (t.model == "MERL-4861" || t.model == "MERL-4862") Append(layout, {"cjtemp", "ab0"});
+          if (a1)
+            Append(layout,
+                   twoWire ? std::vector<std::string>{"ab0", "ab1"} : std::vector<std::string>{"ab0"});
+          if (t.model == "MERL-4833" && twoWire) layout.push_back("ab");
+        }
+        EXPECT_EQ(t.channels, layout);
+        if (commons == std::vector<std::string>{"com"}) continue;  // the one common of a single bank
+        // Bank k's common is numbered on the scale of the module's terminals: com(scale * k / banks).
+        int scale = t.banks;
+        if (t.model == "PXI-7338" || (t.model == "MERL-4817" && t.wires == 1)) scale = 16;
+        if (t.model == "PXI-7317" && t.wires == 1) scale = 8;
+        if (t.model == "MERL-4846" || ((t.model == "PXI-7354" || t.model == "PXI-7356") && t.wires == 2))
+          scale = 4;
+        std::vector<std::string> numbered;
+        for (int k = 0; k < t.banks; ++k) numbered.push_back("com" + std::to_string(scale * k / t.banks));
+        EXPECT_EQ(commons, numbered);
+        break;
+      }
+      case Arrangement::kMatrix: {
+        const int first = StartsWith(t.model, "MERL-") ? 1 : 0;  // MERL lists count banks from b1
+        auto rowsOf = [&](int b) {
+          return t.banks == 1 ? NamesRun("r", 0, t.rows) : NamesRun("b" + std::to_string(b) + "r", 0, t.rows);
+        };
+        auto columnsOf = [&](int b) {
+          return t.banks == 1 ? NamesRun("c", 0, t.columns)
+                              : NamesRun("b" + std::to_string(b) + "c", 0, t.columns);
+        };
+        if (rowsOfAllBanksFirst.count(t.name)) {
+          for (int b = first; b < first + t.banks; ++b) Append(expected, rowsOf(b));
+          for (int b = first; b < first + t.banks; ++b) Append(expected, columnsOf(b));
+        } else {
+          for (int b = first; b < first + t.banks; ++b) {
+            Append(expected, rowsOf(b));
+            Append(expected, columnsOf(b));
+          }
+        }
+        const auto extras = matrixExtras.find(t.model);
+        if (extras != matrixExtras.end()) Append(expected, extras->second);
+        EXPECT_EQ(t.channels, expected);
+        break;
+      }
+      case Arrangement::kSpst:
+        for (int n = 0; n < t.columns; ++n)
+          Append(expected, {"ch" + std::to_string(n), "com" + std::to_string(n)});
+        EXPECT_EQ(t.channels, expected) << "each relay's channel and common together";
+        break;
+      case Arrangement::kDpst:
+        expected = NamesRun("ch", 0, t.columns);
+        Append(expected, NamesRun("com", 0, t.columns));
+        EXPECT_EQ(t.channels, expected) << "all channels, then all commons";
+        break;
+      case Arrangement::kSpdt:
+      case Arrangement::kDpdt:
+      case Arrangement::kDualTransfer: {
+        // The 2-SPDT, terminated 2-SPDT, 4-SPDT and dual transfer arrangements put the common first.
+        const bool commonFirst = t.arrangement == Arrangement::kDualTransfer ||
+                                 (t.arrangement == Arrangement::kSpdt && (t.columns == 2 || t.columns == 4));
+        const int relays = t.arrangement == Arrangement::kDualTransfer ? t.banks : t.columns;
+        for (int n = 0; n < relays; ++n) {
+          const std::string k = std::to_string(n);
+          if (commonFirst) {
+            Append(expected, {"com" + k, "nc" + k, "no" + k});
+          } else {
+            Append(expected, {"nc" + k, "no" + k, "com" + k});
+          }
+        }
+        EXPECT_EQ(t.channels, expected);
+        break;
+      }
+      case Arrangement::kIndependent:
+        break;  // the module's own terminal list
+    }
+  }
+  int all = 0;
+  for (const auto& [arrangement, count] : checked) all += count;
+  EXPECT_EQ(all, 157);
+  EXPECT_EQ(checked[Arrangement::kIndependent], 11) << "the independent lists follow no shape";
+}
+
+// Names are short ASCII texts, lower case but for the bank letters, with no leading zero in a number,
+// and each kind of name stands only in the arrangements and on the modules the vocabulary names.
+TEST_F(ModuleTopologyObjectsTest, EveryChannelNameBelongsToTheVocabularyWhereItStands) {
+  const std::regex allowed("[a-z0-9]*[A-D]?");
+  const std::regex leadingZero("(^|[^0-9])0[0-9]");
+  const std::regex lettered("ch[0-9]+[A-D]|com[A-D]");
+  const std::regex numbered("ch[0-9]+|com[0-9]*");
+  const std::regex rowOrColumn("[rc][0-9]+");
+  const std::regex bankRowOrColumn("b[0-9]+[rc][0-9]+");
+  const std::regex throwContact("n[co][0-9]+");
+  const std::regex analogBus("ab[0-9]*");
+  const std::regex terminal("1wref[0-9]+|pcom[0-9]+|icom[0-9]+|out[0-9]+|1wireloref|[a-z0-9]+(plus|minus)");
+  const std::regex composite("([a-d][0-9]+){2,}");
+  std::map<std::string, std::set<std::string>> modelsWith;
+  for (const Made& t : MakeAll()) {
+    SCOPED_TRACE(t.name);
+    for (const std::string& n : t.channels) {
+      SCOPED_TRACE(n);
+      EXPECT_FALSE(n.empty());
+      EXPECT_TRUE(std::regex_match(n, allowed)) << "lower case but for a bank letter at the end";
+      EXPECT_FALSE(std::regex_search(n, leadingZero)) << "a number with a leading zero";
+      const bool matrix = t.arrangement == Arrangement::kMatrix;
+      const bool independent = t.arrangement == Arrangement::kIndependent;
+      if (std::regex_match(n, lettered)) {
+        // Only the dual and quad 4x1 and the dual 6x1 multiplexers letter their banks.
+        EXPECT_EQ(t.arrangement, Arrangement::kMultiplexer);
+        EXPECT_TRUE((t.columns == 4 && (t.banks == 2 || t.banks == 4)) || (t.columns == 6 && t.banks == 2));
+      } else if (std::regex_match(n, numbered)) {
+        if (n == "com") {
+          modelsWith["com"].insert(t.model);
+          EXPECT_EQ(t.arrangement, Arrangement::kMultiplexer);
+          EXPECT_EQ(t.banks, 1) << "a common without number is a single bank's";
+        }
+      } else if (std::regex_match(n, rowOrColumn)) {
+        EXPECT_TRUE(matrix);
+        EXPECT_EQ(t.banks, 1);
+      } else if (matrix && std::regex_match(n, bankRowOrColumn)) {
+        EXPECT_GT(t.banks, 1);
+      } else if (std::regex_match(n, throwContact)) {
+        EXPECT_TRUE(t.arrangement == Arrangement::kSpdt || t.arrangement == Arrangement::kDpdt ||
+                    t.arrangement == Arrangement::kDualTransfer);
+      } else if (std::regex_match(n, analogBus)) {
+        modelsWith[n == "ab" ? "ab" : "abN"].insert(t.model);
+      } else if (n == "cjtemp") {
+        modelsWith["cjtemp"].insert(t.model);
+      } else if (independent && std::regex_match(n, terminal)) {
+        modelsWith["terminal"].insert(t.model);
+      } else if (independent && std::regex_match(n, composite)) {
+        modelsWith["composite"].insert(t.model);
+      } else {
+        ADD_FAILURE() << "a name of no kind the vocabulary knows";
+      }
+    }
+  }
+  EXPECT_EQ(modelsWith["abN"],
+            (std::set<std::string>{"MERL-4861", "MERL-4862", "MERL-4865", "PXI-7354", "PXI-7356"}));
+  EXPECT_EQ(modelsWith["ab"], std::set<std::string>{"MERL-4833"}) << "\"ab\" without number on one module";
+  EXPECT_EQ(modelsWith["cjtemp"],
+            (std::set<std::string>{"MERL-4861", "MERL-4862", "PXI-7354", "PXI-7356", "PXI-7361"}));
+  EXPECT_EQ(modelsWith["terminal"],
+            (std::set<std::string>{"PXI-7317", "PXI-7361", "MERL-4817", "MERL-4861", "MERL-4862"}));
+  EXPECT_EQ(modelsWith["composite"], (std::set<std::string>{"PXI-7346", "MERL-4846"}));
+  // The modules whose single multiplexers name their common "com": modules 26, 27, 29, 30, 34, 35,
+  // 39, 44, 46, 49, 50 and 52, MERL-4833, and the two uncreated multiplexers of module 43.
+  EXPECT_EQ(modelsWith["com"],
+            (std::set<std::string>{"PXI-7347", "PXI-7344", "PXI-7333", "PXI-7303", "PXI-7340", "PXI-7343",
+                                   "PXI-7341", "PXI-7373", "PXI-7371", "PXI-7390", "PXI-7393", "PXI-7391",
+                                   "MERL-4833", "PXI-7300"}));
+}
+
+// A destination channel is one of the object's own channels but on three matrices, and every
+// reserved name is one of them.
+TEST_F(ModuleTopologyObjectsTest, AccessoryChannelsAreAmongTheLoadChannels) {
+  int withDestination = 0;
+  std::set<std::string> destinationElsewhere;
+  for (const Made& t : MakeAll()) {
+    SCOPED_TRACE(t.name);
+    const CNeoPersist& o = *t.created.root;
+    const auto has = [&](const std::string& n) {
+      return std::find(t.channels.begin(), t.channels.end(), n) != t.channels.end();
+    };
+    if (!Bytes(o, "AccessoryDestinationChannel").empty()) {
+      ++withDestination;
+      if (!has(Text(o, "AccessoryDestinationChannel"))) destinationElsewhere.insert(t.name);
+    }
+    for (const std::string& reserved : Names(o, "AccessoryAdditionalReservedForRoutingChannels"))
+      if (!reserved.empty()) {
+        EXPECT_TRUE(has(reserved)) << reserved;
+      }
+  }
+  EXPECT_EQ(withDestination, 46);
+  EXPECT_EQ(destinationElsewhere,
+            (std::set<std::string>{"CVELRAKMERL48614x8MatrixTopology", "CVELRAKPXI73542Wire4x6MatrixTopology",
+                                   "CVELRAKPXI73562Wire4x6MatrixTopology"}));
+}
+
+// The pairs the catalogue calls alike: the same list, or every value the same but the class, the
+// numbers and the names, which differ only by the text that tells the two apart.
+TEST_F(ModuleTopologyObjectsTest, ModuleTopologiesTheCatalogueCallsAlikeAreAlike) {
+  struct Alike {
+    std::string a, b;
+    bool sameType;
+    // Empty: only the lists (and where said, the types) are alike. Otherwise the names of b are
+    // those of a with `from` replaced by `to` (full name) and `shortFrom` by `shortTo` (short name),
+    // and every other value is the same but those in `alsoDiffering`.
+    std::string from, to, shortFrom, shortTo;
+    std::set<std::string> alsoDiffering;
+  };
+  const std::string destination = "AccessoryDestinationChannel";
+  std::vector<Alike> cases = {
+      // Modules of one type, differing only in class, numbers and the model in their names.
+      {"CVELRAKPXI732316SPSTTopology",
+       "CVELRAKPXI732016SPSTTopology",
+       true,
+       "7323",
+       "7320",
+       "7323",
+       "7320",
+       {}},
+      {"CVELRAKPXI73471Wire4x1MultiplexerTopology",
+       "CVELRAKPXI73441Wire4x1MultiplexerTopology",
+       true,
+       "7347",
+       "7344",
+       "7347",
+       "7344",
+       {}},
+      {"CVELRAKPXI73404x1MuxTopology",
+       "CVELRAKPXI73434x1MuxTopology",
+       true,
+       "7340",
+       "7343",
+       "7340",
+       "7343",
+       {}},
+      // Each amplified multiplexer of PXI-7354 and its plain one: class, number, names and file.
+      {"CVELRAKPXI73542Wire24x1MultiplexerTopology",
+       "CVELRAKPXI73542Wire24x1AmplifiedMultiplexerTopology",
+       true,
+       "Multiplexer",
+       "Amplified Multiplexer",
+       "Mux",
+       "Amplified Mux",
+       {"TopoFileName"}},
+      {"CVELRAKPXI73541Wire48x1MultiplexerTopology",
+       "CVELRAKPXI73541Wire48x1AmplifiedMultiplexerTopology",
+       true,
+       "Multiplexer",
+       "Amplified Multiplexer",
+       "Mux",
+       "Amplified Mux",
+       {"TopoFileName"}},
+      // Only the lists.
+      {"CVELRAKPXI7342DualTransferTopology", "CVELRAKPXI73452SPDTTopology", false, "", "", "", "", {}},
+      {"CVELRAKMERL482716SPDTTopology", "CVELRAKMERL482816DPDTTopology", false, "", "", "", "", {}},
+      {"CVELRAKPXI73001WireDual6x1MuxTopology",
+       "CVELRAKPXI7300IndependentTopology",
+       false,
+       "",
+       "",
+       "",
+       "",
+       {}},
+      {"CVELRAKPXI73904x1MuxTopology", "CVELRAKPXI73734x1TerminatedMuxTopology", false, "", "", "", "", {}},
+      {"CVELRAKPXI73904x1MuxTopology", "CVELRAKPXI73934x1TerminatedMuxTopology", false, "", "", "", "", {}},
+  };
+  // MERL-4861 and MERL-4862 offer the same five arrangements, row for row, but for the destination.
+  for (const char* arrangement :
+       {"4x8MatrixTopology", "1Wire64x1MultiplexerTopology", "2Wire32x1MultiplexerTopology",
+        "4Wire16x1MultiplexerTopology", "IndependentTopology"})
+    cases.push_back({std::string("CVELRAKMERL4861") + arrangement,
+                     std::string("CVELRAKMERL4862") + arrangement,
+                     true,
+                     "4861",
+                     "4862",
+                     "4861",
+                     "4862",
+                     {destination}});
+  // PXI-7354 and PXI-7356 offer six arrangements on the same types with equal lists.
+  for (const char* arrangement :
+       {"1Wire48x1MultiplexerTopology", "2Wire24x1MultiplexerTopology", "2WireDual12x1MultiplexerTopology",
+        "2WireQuad6x1MultiplexerTopology", "2Wire4x6MatrixTopology", "4Wire12x1MultiplexerTopology"})
+    cases.push_back({std::string("CVELRAKPXI7354") + arrangement,
+                     std::string("CVELRAKPXI7356") + arrangement,
+                     true,
+                     "",
+                     "",
+                     "",
+                     "",
+                     {}});
+  ASSERT_EQ(cases.size(), 21u);
+
+  for (const Alike& c : cases) {
+    SCOPED_TRACE(c.a + " / " + c.b);
+    ddhost::Creation a = Create(c.a);
+    ddhost::Creation b = Create(c.b);
+    EXPECT_EQ(Names(*a.root, "LoadChannels"), Names(*b.root, "LoadChannels"));
+    if (c.sameType) {
+      EXPECT_EQ(Entry(c.a).parent, Entry(c.b).parent) << "on the same type";
+    }
+    if (c.from.empty()) continue;
+    EXPECT_EQ(Text(*b.root, "FullName"), Replace(Text(*a.root, "FullName"), c.from, c.to));
+    EXPECT_EQ(Text(*b.root, "TopoDisplayName"),
+              Replace(Text(*a.root, "TopoDisplayName"), c.shortFrom, c.shortTo));
+    std::set<std::string> differing = {"ClassGuid",     "ObjectGuid", "TQVDeviceID",
+                                       "TQVTopologyID", "FullName",   "TopoDisplayName"};
+    differing.insert(c.alsoDiffering.begin(), c.alsoDiffering.end());
+    for (const CNeoMember* member : (*a.root->getMemberList())->members()) {
+      if (differing.count(member->getName())) continue;
+      const NeoValue x = ddhost::ReadMember(*a.root, member->getName());
+      const NeoValue y = ddhost::ReadMember(*b.root, member->getName());
+      EXPECT_TRUE(x.kind == y.kind && x.integer == y.integer && x.real == y.real && x.bytes == y.bytes)
+          << member->getName();
+    }
+  }
+  // Module 42: the Independent topology lists the same 64 channels and sixteen commons as the
+  // sixteen-bank multiplexer.
+  std::vector<std::string> independent =
+      Names(*Create("CVELRAKPXI7338IndependentTopology").root, "LoadChannels");
+  std::vector<std::string> sixteen =
+      Names(*Create("CVELRAKPXI73382WireSixteen4x1MuxTopology").root, "LoadChannels");
+  std::sort(independent.begin(), independent.end());
+  std::sort(sixteen.begin(), sixteen.end());
+  EXPECT_EQ(independent, sixteen);
+}
+
+// The topologies each module's base capabilities create: as many as the module has, in the order of
+// their numbers where the catalogue says so, and numbered 143 to 157 on modules 44 to 58.
+TEST_F(ModuleTopologyObjectsTest, BaseCapabilitiesCreateTheirModulesTopologiesInTheCataloguesOrder) {
+  const std::set<int> ascending = {0,  1,  2,  12, 13, 14, 16, 18, 25, 26, 27,
+                                   28, 29, 30, 31, 32, 34, 35, 38, 39, 40, 41};
+  std::set<int> seen;
+  for (const _tqvDictionaryClass* entry : Lib().Entries()) {
+    const std::string parent = ddhost::ClassNameOf(entry->parent->classId);
+    if (parent != "CVELRAKSwitchBaseCapabilities" && parent != "CVELRAKPXIA1SwitchBaseCapabilities") continue;
+    const std::string name = ddhost::ClassNameOf(entry->classId);
+    if (name == "CVELRAKPXIA1SwitchBaseCapabilities") continue;  // the generation's root, of no module
+    SCOPED_TRACE(name);
+    ddhost::Creation created = Create(name);
+    const int device = Int(*created.root, "TQVDeviceID");
+    ASSERT_TRUE(device >= 0 && device <= 58);
+    seen.insert(device);
+    std::vector<int> numbers;
+    for (std::int32_t id : Ints(*created.root, "TopoFilePossibilitiesArray"))
+      numbers.push_back(Int(*created.database->findObject(id), "TQVTopologyID"));
+    EXPECT_EQ(int(numbers.size()), device == 43 ? 4 : kModules[device].topologies);
+    if (ascending.count(device)) {
+      EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end())) << "in the order of the topology numbers";
+    }
+    if (device == 17) {
+      EXPECT_EQ(numbers, (std::vector<int>{49, 97, 50, 51, 52, 54, 53, 55, 115, 116, 117, 118, 119}));
+    }
+    if (device == 43) {
+      EXPECT_EQ(std::set<int>(numbers.begin(), numbers.end()), (std::set<int>{130, 131, 132, 142}));
+    }
+    if (device >= 44) {
+      EXPECT_EQ(numbers, std::vector<int>{99 + device}) << "143 to 157 in module order";
+    }
+  }
+  EXPECT_EQ(seen.size(), 59u);
+}
+
+// Which terminal blocks name which topologies of the PXI modules, range of module numbers by range.
+TEST_F(ModuleTopologyObjectsTest, TerminalBlocksNameTheTopologiesTheCatalogueSaysTheyName) {
+  // Each created topology's number with its module.
+  std::map<int, std::string> modelOf;
+  std::map<int, int> deviceOf;
+  for (const Made& t : MakeAll()) {
+    const int number = Int(*t.created.root, "TQVTopologyID");
+    modelOf[number] = t.model;
+    deviceOf[number] = Int(*t.created.root, "TQVDeviceID");
+  }
+  std::map<std::string, std::vector<int>> listed;
+  for (const _tqvDictionaryClass* entry : Lib().Entries()) {
+    if (ddhost::ClassNameOf(entry->parent->classId) != "CVELRAKSwitchTerminalBlock") continue;
+    const std::string name = ddhost::ClassNameOf(entry->classId);
+    for (std::int32_t n : Ints(*Create(name).root, "TopoFilePossibilitiesArray")) listed[name].push_back(n);
+  }
+  ASSERT_EQ(listed.size(), 34u);
+  // What the blocks list of the PXI modules numbered first to last.
+  auto naming = [&](int first, int last) {
+    std::map<std::string, std::vector<int>> named;
+    for (const auto& [block, numbers] : listed)
+      for (int n : numbers)
+        if (modelOf.count(n) && StartsWith(modelOf[n], "PXI-") && deviceOf[n] >= first && deviceOf[n] <= last)
+          named[block].push_back(n);
+    return named;
+  };
+  auto sorted = [](std::map<std::string, std::vector<int>> named) {
+    for (auto& [block, numbers] : named) std::sort(numbers.begin(), numbers.end());
+    return named;
+  };
+  EXPECT_EQ(sorted(naming(12, 18)), (std::map<std::string, std::vector<int>>{
+                                        {"CVELRAKTB8128", {29, 137}},
+                                        {"CVELRAKTB8113", {46}},
+                                        {"CVELRAKTB8110", {47}},
+                                        {"CVELRAKTB8118", {47}},
+                                        {"CVELRAKTB8117", {49, 50, 51, 115, 116, 117, 118, 119}},
+                                        {"CVELRAKTB8114", {52, 54}},
+                                        {"CVELRAKTB8119", {53}},
+                                    }));
+  EXPECT_EQ(sorted(naming(19, 24)), (std::map<std::string, std::vector<int>>{
+                                        {"CVELRAKTB8153", {60, 61, 62, 63, 64, 65, 67, 68, 69, 70, 71, 73}},
+                                        {"CVELRAKTB8158", {66, 72}},
+                                        {"CVELRAKTB8177", {74}},
+                                        {"CVELRAKTB8174", {75}},
+                                        {"CVELRAKTB8176", {80}},
+                                        {"CVELRAKTB8170", {81}},
+                                        {"CVELRAKTB8179", {120}},
+                                        {"CVELRAKTB8173", {121, 122}},
+                                    }));
+  // One block names the six of module 32, in this order, and none names another of modules 25 to 41.
+  const auto of25to41 = naming(25, 41);
+  ASSERT_EQ(of25to41.size(), 1u);
+  EXPECT_EQ(of25to41.begin()->second, (std::vector<int>{93, 113, 94, 114, 95, 96}));
+  std::set<int> of42to58;
+  for (const auto& [block, numbers] : naming(42, 58)) of42to58.insert(numbers.begin(), numbers.end());
+  EXPECT_EQ(of42to58, (std::set<int>{123, 124, 126, 127, 128, 154, 155}));
 }
 
 }  // namespace

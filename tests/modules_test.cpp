@@ -249,8 +249,10 @@ TEST_F(ModulesTest, Merl4824GraphWithDigitalLinesAndNoScanning) {
   };
   for (int line = 0; line < 8; ++line)
     expected.push_back(
-        {"CVELRAKMERL4824DOPhysicalChannel", Channel("port0/line" + std::to_string(line), "[]", "-1", "-1",
-                                                     line == 0 ? "-1" : std::to_string(line))});
+        // Appended, not "port0/line" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on the insert.
+        {"CVELRAKMERL4824DOPhysicalChannel",
+         Channel(std::string("port0/line").append(std::to_string(line)), "[]", "-1", "-1",
+                 line == 0 ? "-1" : std::to_string(line))});
   ExpectGraph(created, expected);
   const std::vector<std::int32_t> properties = Ints(*created.root, "PropertyIDs");
   ASSERT_EQ(properties.size(), 32u);
@@ -445,6 +447,294 @@ TEST_F(ModulesTest, AFailingDatabaseLeavesNothingWrittenAfterTheFailure) {
           << "written whole or not at all";
     });
     EXPECT_GT(operations, 40);
+  }
+}
+
+std::string ParentOf(const std::string& className) {
+  return ddhost::ClassNameOf(LibraryTest::Lib().FindEntry(className)->parent->classId);
+}
+bool InDictionary(const std::string& className) { return LibraryTest::Lib().FindEntry(className) != nullptr; }
+// "CVELRAKPXI7317" -> "PXI-7317", "CVELRAKMERL4826R" -> "MERL-4826R".
+std::string ModelOfModule(const std::string& className) {
+  const std::string rest = className.substr(std::string("CVELRAK").size());
+  const std::size_t digits = rest.find_first_of("0123456789");
+  return rest.substr(0, digits) + "-" + rest.substr(digits);
+}
+
+// What a module creates among its capabilities, as one letter per child: its own base (B),
+// scanning (S) and digital I/O (D) capabilities, the shared records (G, F, A, O) and the driver
+// capabilities (W); '?' for anything else.
+std::string CapabilityShape(const std::string& module, const ddhost::Creation& created) {
+  const bool merl = module.starts_with("CVELRAKMERL");
+  const std::map<std::string, char> codes = {
+      {module + "BaseCapabilities", 'B'},
+      {module + "ScanningCapabilities", 'S'},
+      {module + "DIOCapabilities", 'D'},
+      {"CVELRAKSupportsPXIGAVOCapabilities", 'G'},
+      {"CVELRAKSupportsDigitalFiltering", 'F'},
+      {"CVELRAKAutoConnectAB", 'A'},
+      {merl ? "CVELRAKMERLSwitchHWDBOfflineDeviceCapabilities" : "CVELRAKSwitchHWDBOfflineDeviceCapabilities",
+       'O'},
+      {"CZORVINHWDBWDMCapabilities", 'W'},
+  };
+  std::string shape;
+  for (std::int32_t id : Ints(*created.root, "Capabilities")) {
+    const auto code = codes.find(ddhost::ClassNameOf(created.database->findObject(id)->getClassID()));
+    shape += code != codes.end() ? code->second : '?';
+  }
+  return shape;
+}
+
+// What the test host's digital channel and subdevice bases leave in a number that nothing writes.
+constexpr std::int32_t kUnwritten = -1;
+
+TEST_F(ModulesTest, EveryModuleMakesItsCapabilitiesInItsFamilysOrder) {
+  const std::vector<std::string> modules = ClassesUnder({"CVELRAKPXISwitch", "CVELRAKMERLSwitch"});
+  ASSERT_EQ(modules.size(), 59u);
+  std::map<std::string, int> pxiGroups;  // shape, driver, number of property ids
+  std::map<char, std::set<std::string>> merlWith;
+  std::map<std::string, int> made;  // capability class -> modules that make one
+  std::set<std::int32_t> typeCodes;
+  std::size_t merlAccessories = 0;
+  for (const std::string& module : modules) {
+    SCOPED_TRACE(module);
+    const bool merl = ParentOf(module) == "CVELRAKMERLSwitch";
+    EXPECT_EQ(merl, module.starts_with("CVELRAKMERL"));
+    const std::string model = ModelOfModule(module);
+    EXPECT_STREQ(ddhost::MetaClassOf(Entry(module).classId)->getDisplayText(), model.c_str());
+    ddhost::Creation graph = Create(module);
+    const CNeoPersist& root = *graph.root;
+    EXPECT_EQ(Text(root, "ProductName"), model);
+
+    const std::string shape = CapabilityShape(module, graph);
+    const std::vector<std::int32_t> capabilities = Ints(root, "Capabilities");
+    ASSERT_FALSE(capabilities.empty());
+    for (std::int32_t id : capabilities)
+      ++made[ddhost::ClassNameOf(graph.database->findObject(id)->getClassID())];
+    EXPECT_EQ(Show(*graph.database->findObject(capabilities.back()), "DriverFileName"), kDriverFile);
+    const bool scanning = InDictionary(module + "ScanningCapabilities");
+    const bool digital = InDictionary(module + "DIOCapabilities");
+    EXPECT_EQ(shape.find('S') != std::string::npos, scanning) << shape;
+    EXPECT_EQ(shape.find('D') != std::string::npos, digital) << shape;
+    EXPECT_EQ(Ints(root, "PhysicalChannels").empty(), !digital);
+    EXPECT_EQ(Names(root, "DevicePanelTemplates").size(), !merl || scanning ? 2u : 0u);
+
+    // What the roots write and the models keep.
+    EXPECT_EQ(Text(root, "DriverInitializerClassName"), "nKARVO100::tDriverInitializer");
+    EXPECT_EQ(Text(root, "DriverClientClassName"), model == "MERL-4847" || model == "MERL-4844"
+                                                       ? "nKARVO100::tMERL48474844DriverClient"
+                                                       : "nKARVO100::tDriverClient");
+    EXPECT_EQ(Int(root, "MeasurementDeviceFlag"), 1);
+    EXPECT_EQ(Text(root, "PanelProgram"), "Trellvane.exe");
+    EXPECT_EQ(Names(root, "PanelTemplates"),
+              (std::vector<std::string>{"TerminalBlockandTopology.pgt", "Channels.pgt"}));
+
+    if (merl) {
+      EXPECT_TRUE(std::regex_match(shape, std::regex("BS?D?A?OW"))) << shape;
+      EXPECT_TRUE(shape.size() >= 3 && shape.size() <= 5) << shape;
+      for (char code : shape) merlWith[code].insert(model);
+      const std::int32_t typeCode = Int(root, "ModuleTypeCode");
+      EXPECT_TRUE(typeCode >= 3 && typeCode <= 135) << typeCode;
+      EXPECT_TRUE(typeCodes.insert(typeCode).second) << "module code " << typeCode << " twice";
+      merlAccessories += !Names(root, "SupportedAccessories").empty();
+      continue;
+    }
+    // PXI: B S G F O W, without F in the A1 generation, with D third or right after F.
+    const bool a1 = ParentOf(module + "BaseCapabilities") == "CVELRAKPXIA1SwitchBaseCapabilities";
+    EXPECT_EQ(ParentOf(module + "ScanningCapabilities") == "CVELRAKPXIA1ScanningCapabilities", a1);
+    std::string withoutD = shape;
+    const std::size_t d = shape.find('D');
+    if (d != std::string::npos) {
+      withoutD.erase(d, 1);
+      EXPECT_TRUE(d == 2 || (d == 4 && shape[3] == 'F')) << shape;
+    }
+    EXPECT_EQ(withoutD, a1 ? "BSGOW" : "BSGFOW");
+    const std::string driver = Text(root, "DriverClassName");
+    EXPECT_EQ(driver, a1 ? "nKARVO100::tPXIA1Driver" : "nKARVO100::tCA2AndCA3DriverLoader");
+    ++pxiGroups[shape + (a1 ? " A " : " C ") + std::to_string(Ints(root, "PropertyIDs").size())];
+  }
+  EXPECT_EQ(pxiGroups, (std::map<std::string, int>{{"BSGFOW C 42", 26},
+                                                   {"BSGOW A 42", 4},
+                                                   {"BSDGFOW C 48", 6},
+                                                   {"BSGFDOW C 48", 5},
+                                                   {"BSDGOW A 48", 1}}));
+  EXPECT_EQ(merlWith['B'].size(), 17u);
+  EXPECT_EQ(merlWith['S'].size(), 11u);
+  EXPECT_EQ(merlWith['D'].size(), 7u);
+  EXPECT_EQ(merlWith['A'], (std::set<std::string>{"MERL-4861", "MERL-4862"}));
+  std::set<std::string> unscanned = merlWith['B'];
+  for (const std::string& model : merlWith['S']) unscanned.erase(model);
+  EXPECT_EQ(unscanned, (std::set<std::string>{"MERL-4827", "MERL-4824", "MERL-4826R", "MERL-4847",
+                                              "MERL-4844", "MERL-4849"}));
+  EXPECT_EQ(merlAccessories, 7u);
+  // Every base, scanning and digital I/O capabilities class of the dictionary is one module's.
+  for (const auto& [parents, count] :
+       {std::pair{
+            std::set<std::string>{"CVELRAKSwitchBaseCapabilities", "CVELRAKPXIA1SwitchBaseCapabilities"}, 59},
+        std::pair{std::set<std::string>{"CVELRAKSwitchScanningBase", "CVELRAKCA1And2ScanningCapabilities",
+                                        "CVELRAKPXIA1ScanningCapabilities"},
+                  53},
+        std::pair{std::set<std::string>{"CZORVINHWDBDIOCapabilities"}, 19}}) {
+    int family = 0;
+    for (const std::string& name : ClassesUnder(parents)) {
+      ++family;
+      EXPECT_EQ(made[name], 1) << name << " is made by one module";
+    }
+    EXPECT_EQ(family, count);
+  }
+}
+
+TEST_F(ModulesTest, EveryModuleStoresOneOfTheFivePropertyListsWithTheirCommonHead) {
+  const std::vector<std::int32_t> head = {6371, 6372, 1608, 1606, 1602, 1604, 1607, 1605, 1603,
+                                          1609, 1617, 1616, 6373, 1600, 1601, 6249, 4676, 4675,
+                                          6461, 6108, 6374, 6375, 6376, 6377, 6378, 8923};
+  const std::vector<std::int32_t> tail = {5011, 4965, 4962, 4960, 6426, 5713, 5975, 5714,
+                                          5716, 8760, 8578, 8579, 8580, 4679, 4680, 6105};
+  auto join = [](std::vector<std::int32_t> a, const std::vector<std::int32_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::map<std::string, std::vector<std::int32_t>> lists = {
+      {"26", head},
+      {"32", join(head, kDigitalLineProperties)},
+      {"42", join(head, tail)},
+      {"43", join(join(head, {6106}), tail)},
+      {"48", join(join(head, tail), kDigitalLineProperties)},
+  };
+  std::map<std::string, std::set<std::string>> modelsOf;
+  for (const std::string& module : ClassesUnder({"CVELRAKPXISwitch", "CVELRAKMERLSwitch"})) {
+    SCOPED_TRACE(module);
+    ddhost::Creation created = Create(module);
+    const std::vector<std::int32_t> properties = Ints(*created.root, "PropertyIDs");
+    std::string which = "none";
+    for (const auto& [name, list] : lists)
+      if (properties == list) which = name;
+    const bool merl = module.starts_with("CVELRAKMERL");
+    const bool digital = !Ints(*created.root, "PhysicalChannels").empty();
+    modelsOf[which + (merl ? " MERL" : " PXI") + (digital ? " digital" : "")].insert(ModelOfModule(module));
+  }
+  const std::map<std::string, std::set<std::string>> expected = {
+      {"26 MERL", {"MERL-4847", "MERL-4844", "MERL-4817"}},
+      {"32 MERL digital",
+       {"MERL-4827", "MERL-4824", "MERL-4826R", "MERL-4828", "MERL-4821", "MERL-4849", "MERL-4825"}},
+      {"42 MERL", {"MERL-4865", "MERL-4846", "MERL-4833", "MERL-4840", "MERL-4843"}},
+      {"43 MERL", {"MERL-4861", "MERL-4862"}},
+  };
+  for (const auto& [group, models] : expected) EXPECT_EQ(modelsOf[group], models) << group;
+  // PXI: the digital models store 48 values, all others 42.
+  EXPECT_EQ(modelsOf["48 PXI digital"].size(), 12u);
+  EXPECT_EQ(modelsOf["42 PXI"].size(), 30u);
+  EXPECT_EQ(modelsOf.size(), 6u) << "no module stores another list";
+}
+
+TEST_F(ModulesTest, EveryDigitalModuleMakesOneChannelPerPortAndLineAsItsSubdevicesSay) {
+  std::size_t digitalModules = 0;
+  for (const std::string& module : ClassesUnder({"CVELRAKPXISwitch", "CVELRAKMERLSwitch"})) {
+    if (!InDictionary(module + "DIOCapabilities")) continue;
+    SCOPED_TRACE(module);
+    ++digitalModules;
+    ddhost::Creation created = Create(module);
+    const auto object = [&](std::int32_t id) -> const CNeoPersist& {
+      return *created.database->findObject(id);
+    };
+
+    // The port layout, from the digital I/O capabilities child: two triggering children, then one
+    // subdevice per port, numbered from 0 without gaps.
+    const std::vector<std::int32_t> capabilities = Ints(*created.root, "Capabilities");
+    const CNeoPersist* dio = nullptr;
+    for (std::int32_t id : capabilities)
+      if (ddhost::ClassNameOf(object(id).getClassID()) == module + "DIOCapabilities") dio = &object(id);
+    ASSERT_NE(dio, nullptr);
+    for (const char* triggering : {"TriggeringCapabilitiesA", "TriggeringCapabilitiesB"}) {
+      const std::int32_t id = ddhost::ReadMember(*dio, triggering).integer;
+      ASSERT_NE(id, 0) << triggering;
+      EXPECT_EQ(ddhost::ClassNameOf(object(id).getClassID()), "CZORVINHWDBTriggeringCapabilities");
+    }
+    EXPECT_EQ(Text(*dio, "ChannelExpertClassName"), "nKARVU100::nGeneric::tChanARI");
+    std::vector<int> layout;
+    for (std::int32_t id : Ints(*dio, "SubdeviceCapabilities")) {
+      const CNeoPersist& subdevice = object(id);
+      const int port = int(layout.size());
+      EXPECT_EQ(ddhost::ClassNameOf(subdevice.getClassID()), "CZORVINBQNDigitalSubdeviceCapabilities");
+      EXPECT_EQ(Int(subdevice, "PortNumber"), port == 0 ? kUnwritten : port);
+      EXPECT_EQ(Int(subdevice, "SubdeviceFlag"), 1);
+      layout.push_back(Int(subdevice, "LineCount"));
+      EXPECT_GT(layout.back(), 0);
+    }
+    ASSERT_FALSE(layout.empty());
+
+    // The channels: each port's channel, then its lines, port after port.
+    const std::vector<std::int32_t> channels = Ints(*created.root, "PhysicalChannels");
+    std::size_t expectedCount = 0;
+    for (int lines : layout) expectedCount += 1 + std::size_t(lines);
+    ASSERT_EQ(channels.size(), expectedCount);
+    std::size_t next = 0;
+    for (int port = 0; port < int(layout.size()); ++port) {
+      const std::string portName = "port" + std::to_string(port);
+      std::vector<std::string> lineNames;
+      for (int line = 0; line < layout[port]; ++line)
+        lineNames.push_back(portName + "/line" + std::to_string(line));
+      const CNeoPersist& portChannel = object(channels[next++]);
+      SCOPED_TRACE(portName);
+      EXPECT_EQ(ddhost::ClassNameOf(portChannel.getClassID()), module + "DOPhysicalChannel");
+      EXPECT_EQ(Text(portChannel, "ChannelName"), portName);
+      EXPECT_EQ(Names(portChannel, "LineNames"), lineNames);
+      const std::size_t lines = std::size_t(layout[port]);
+      EXPECT_EQ(Bytes(portChannel, "LineNames").size(),
+                24 * std::min<std::size_t>(lines, 10) + 26 * (lines > 10 ? lines - 10 : 0));
+      EXPECT_EQ(Int(portChannel, "IsPortChannel"), 1);
+      EXPECT_EQ(Int(portChannel, "PortNumber"), kUnwritten) << "no port channel carries its number";
+      EXPECT_EQ(Int(portChannel, "LineNumber"), kUnwritten);
+      for (int line = 0; line < layout[port]; ++line) {
+        const CNeoPersist& lineChannel = object(channels[next++]);
+        SCOPED_TRACE(lineNames[line]);
+        EXPECT_EQ(ddhost::ClassNameOf(lineChannel.getClassID()), module + "DOPhysicalChannel");
+        EXPECT_EQ(Text(lineChannel, "ChannelName"), lineNames[line]);
+        EXPECT_EQ(Int(lineChannel, "PortNumber"), port == 0 ? kUnwritten : port);
+        EXPECT_EQ(Int(lineChannel, "LineNumber"), line == 0 ? kUnwritten : line);
+        EXPECT_EQ(Int(lineChannel, "IsPortChannel"), kUnwritten);
+        EXPECT_TRUE(Bytes(lineChannel, "LineNames").empty());
+      }
+    }
+    // The module's writes leave the channel class's own values standing.
+    for (std::int32_t id : channels) {
+      EXPECT_EQ(Ints(object(id), "DigitalChannelListA"), std::vector<std::int32_t>{10078});
+      EXPECT_EQ(Int(object(id), "DigitalChannelFlag"), 1);
+    }
+  }
+  EXPECT_EQ(digitalModules, 19u);
+}
+
+TEST_F(ModulesTest, TheNineteenDigitalClassPairsBelongToOneModelEachAndShareTheirValues) {
+  const std::vector<std::string> dioClasses = ClassesUnder({"CZORVINHWDBDIOCapabilities"});
+  const std::vector<std::string> channelClasses = ClassesUnder({"CZORVINBQNDigitalChannel"});
+  ASSERT_EQ(dioClasses.size(), 19u);
+  ASSERT_EQ(channelClasses.size(), 19u);
+  for (const std::string& dio : dioClasses) {
+    SCOPED_TRACE(dio);
+    ASSERT_TRUE(dio.ends_with("DIOCapabilities"));
+    const std::string module = dio.substr(0, dio.size() - std::string("DIOCapabilities").size());
+    ASSERT_TRUE(InDictionary(module)) << "no module of the same model";
+    EXPECT_EQ(Entry(dio).parent->classId, std::int32_t(0x47DACD3E));
+    EXPECT_STREQ(ddhost::MetaClassOf(Entry(dio).classId)->getDisplayText(),
+                 (ModelOfModule(module) + " DIO Capabilities").c_str());
+    EXPECT_EQ(std::count(channelClasses.begin(), channelClasses.end(), module + "DOPhysicalChannel"), 1);
+  }
+  // Every channel class writes the same values as every other; only its class GUID is its own.
+  ddhost::Creation first = Create(channelClasses.front());
+  for (const std::string& channel : channelClasses) {
+    SCOPED_TRACE(channel);
+    const std::string module = channel.substr(0, channel.size() - std::string("DOPhysicalChannel").size());
+    EXPECT_EQ(Entry(channel).parent->classId, std::int32_t(0x76222DC0));
+    EXPECT_STREQ(ddhost::MetaClassOf(Entry(channel).classId)->getDisplayText(),
+                 (ModelOfModule(module) + " DO Physical Channel").c_str());
+    ddhost::Creation created = Create(channel);
+    EXPECT_TRUE(SameGuid(Guid(*created.root, "ClassGuid"), GuidOf(channel)));
+    for (const CNeoMember* member : (*created.root->getMemberList())->members()) {
+      const std::string name = member->getName();
+      if (name == "ClassGuid" || name == "ObjectGuid") continue;
+      EXPECT_EQ(Show(*created.root, name), Show(*first.root, name)) << name;
+    }
   }
 }
 

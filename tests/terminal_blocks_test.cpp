@@ -1,5 +1,7 @@
 // The terminal blocks over all their rows, and the catalogue's rule that joins them to the modules:
 // a block is named by exactly the modules whose topologies it lists.
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -112,6 +114,68 @@ TEST_F(TerminalBlocksTest, BlocksAreNamedByExactlyTheModulesWhoseTopologiesTheyL
   // And no module names a block that does not exist.
   for (const auto& [module, names] : accessoriesOf)
     for (const std::string& name : names) EXPECT_EQ(servedBy.count(name), 1u) << module << " names " << name;
+}
+
+// The terminal block classes as the dictionary holds them, each with its topology numbers as a new
+// object stores them.
+std::map<std::string, std::vector<std::int32_t>> BlockLists() {
+  std::map<std::string, std::vector<std::int32_t>> lists;
+  for (const _tqvDictionaryClass* entry : LibraryTest::Lib().Entries()) {
+    if (entry->parent == nullptr ||
+        ddhost::ClassNameOf(entry->parent->classId) != "CVELRAKSwitchTerminalBlock")
+      continue;
+    EXPECT_EQ(entry->parent->classId, std::int32_t(0x6B018174));
+    ddhost::Creation created = ddhost::CreateAndInitialize(*entry, 0, 0, nullptr);
+    lists[ddhost::ClassNameOf(entry->classId)] = Ints(*created.root, "TopoFilePossibilitiesArray");
+  }
+  return lists;
+}
+
+TEST_F(TerminalBlocksTest, TheListsShareOnlyTwoNumbersAndAllButFourAscend) {
+  const auto lists = BlockLists();
+  ASSERT_EQ(lists.size(), 34u);
+  std::size_t entries = 0;
+  std::map<std::int32_t, std::set<std::string>> blocksOf;
+  std::set<std::string> unsorted;
+  for (const auto& [block, numbers] : lists) {
+    EXPECT_FALSE(numbers.empty()) << block;
+    entries += numbers.size();
+    for (std::int32_t number : numbers) blocksOf[number].insert(block);
+    if (std::adjacent_find(numbers.begin(), numbers.end(), std::greater_equal<>()) != numbers.end())
+      unsorted.insert(block);
+  }
+  EXPECT_EQ(entries, 84u);
+  EXPECT_EQ(blocksOf.size(), 82u);
+  std::map<std::int32_t, std::set<std::string>> shared;
+  for (const auto& [number, blocks] : blocksOf)
+    if (blocks.size() > 1) shared[number] = blocks;
+  EXPECT_EQ(shared, (std::map<std::int32_t, std::set<std::string>>{
+                        {18, {"CVELRAKKMW6468ForSwitches", "CVELRAKMERL6468ForSwitches"}},
+                        {47, {"CVELRAKTB8110", "CVELRAKTB8118"}}}));
+  EXPECT_EQ(unsorted,
+            (std::set<std::string>{"CVELRAKMERL6414", "CVELRAKMERL6431", "CVELRAKTB8161", "CVELRAKTB8173"}));
+}
+
+TEST_F(TerminalBlocksTest, FourBlocksServeTwoModulesAndEveryOtherBlockOne) {
+  std::map<std::int32_t, std::string> moduleOf;
+  for (const std::string& module : DeviceClassNames(true)) {
+    ddhost::Creation created = Create(module);
+    for (const CNeoPersist* object : created.database->objects())
+      if (ddhost::FindMember(*object, "TQVTopologyID") != nullptr)
+        moduleOf[Int(*object, "TQVTopologyID")] = module;
+  }
+  std::set<std::string> servingTwo;
+  for (const auto& [block, numbers] : BlockLists()) {
+    std::set<std::string> modules;
+    for (std::int32_t number : numbers) {
+      ASSERT_EQ(moduleOf.count(number), 1u) << block << ": topology " << number;
+      modules.insert(moduleOf[number]);
+    }
+    EXPECT_TRUE(modules.size() == 1 || modules.size() == 2) << block;
+    if (modules.size() == 2) servingTwo.insert(block);
+  }
+  EXPECT_EQ(servingTwo,
+            (std::set<std::string>{"CVELRAKMERL6414", "CVELRAKMERL6419", "CVELRAKTB8153", "CVELRAKTB8158"}));
 }
 
 }  // namespace

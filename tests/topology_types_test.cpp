@@ -1,6 +1,8 @@
 // The 110 topology types: the pattern they share, their rows over the root's defaults, and the
 // catalogue's own counts over all of them.
 #include <map>
+#include <optional>
+#include <regex>
 #include <set>
 
 #include "tests/test_support.h"
@@ -39,6 +41,69 @@ const TypeRow kTypes[] = {
 #include "topologies/topology_types.def"
 #undef TOPOLOGY_TYPE
 };
+
+// What a type's class name says of it: its kind, its wire count, its bank word and its shape.
+struct TypeName {
+  enum class Kind { kMultiplexer, kMatrix, kSpst, kDpst, kSpdt, kDpdt, kIndependent, kDualTransfer };
+  Kind kind = Kind::kIndependent;
+  int wires = 0;         // the wire count in the name; 0 where it names none
+  std::string bankWord;  // "Dual", "Quad", "Octal", "Sixteen" or empty
+  int rows = 0;          // a matrix's rows
+  int columns = 0;       // a multiplexer's or matrix's columns, or the number of relays
+  bool terminated = false;
+  bool matrixWord = false;
+};
+
+std::optional<TypeName> ParseTypeName(const std::string& name) {
+  using Kind = TypeName::Kind;
+  static const std::regex mux(
+      "CVELRAK(?:([124])Wire)?(Dual|Quad|Octal|Sixteen)?([0-9]+)x1(Terminated|Interleaved)?"
+      "(?:Mux|Multiplexer)Topology");
+  static const std::regex matrix(
+      "CVELRAK(?:([12])Wire)?(Dual|Quad|Sixteen)?([0-9]+)x([0-9]+)(Matrix)?Topology");
+  static const std::regex relay("CVELRAK(Terminated)?([0-9]+)(SPST|DPST|SPDT|DPDT)Topology");
+  std::smatch m;
+  TypeName t;
+  if (std::regex_match(name, m, mux)) {
+    t.kind = Kind::kMultiplexer;
+    t.wires = m[1].matched ? std::stoi(m[1]) : 0;
+    t.bankWord = m[2];
+    t.columns = std::stoi(m[3]);
+    t.terminated = m[4] == "Terminated";  // "Interleaved" leaves no mark on the shape or the stem
+    return t;
+  }
+  if (std::regex_match(name, m, matrix)) {
+    t.kind = Kind::kMatrix;
+    t.wires = m[1].matched ? std::stoi(m[1]) : 0;
+    t.bankWord = m[2];
+    t.rows = std::stoi(m[3]);
+    t.columns = std::stoi(m[4]);
+    t.matrixWord = m[5].matched;
+    return t;
+  }
+  if (std::regex_match(name, m, relay)) {
+    const std::string kind = m[3];
+    t.kind = kind == "SPST"   ? Kind::kSpst
+             : kind == "DPST" ? Kind::kDpst
+             : kind == "SPDT" ? Kind::kSpdt
+                              : Kind::kDpdt;
+    t.terminated = m[1].matched;
+    t.columns = std::stoi(m[2]);
+    return t;
+  }
+  if (name == "CVELRAKIndependentTopology") return t;
+  if (name == "CVELRAKDualTransferTopology") {
+    t.kind = Kind::kDualTransfer;
+    return t;
+  }
+  return std::nullopt;
+}
+
+int BanksOfWord(const std::string& word) {
+  static const std::map<std::string, int> banks = {
+      {"", 1}, {"Dual", 2}, {"Quad", 4}, {"Octal", 8}, {"Sixteen", 16}};
+  return banks.at(word);
+}
 
 class TopologyTypesTest : public LibraryTest {
  protected:
@@ -231,6 +296,242 @@ TEST_F(TopologyTypesTest, BuildingAModuleTopologysListLeavesTheTypesDisplayNameO
   EXPECT_STREQ(ddhost::MetaClassOf(module.classId)->getMemberList()->getDisplayText(),
                "PXI-7300 1-Wire Dual 6x1 Mux Topology");
   EXPECT_STREQ(ddhost::MetaClassOf(Entry(kRoot).classId)->getDisplayText(), "TopoFilePossibility");
+}
+
+// Every type's name reads as its kind's pattern, and the display name spells the same words with
+// blanks, the wire count as "N-Wire" and the relay count joined to its kind by a hyphen.
+TEST_F(TopologyTypesTest, EveryNameFollowsItsKindsPatternAndTheDisplayNameSpellsItsWords) {
+  using Kind = TypeName::Kind;
+  static const std::regex word("[0-9]+Wire|[0-9]+x[0-9]+|[0-9]+(?:SPST|DPST|SPDT|DPDT)|[A-Z][a-z]+");
+  std::map<Kind, int> kinds;
+  int terminatedMultiplexers = 0, withoutMatrixWord = 0;
+  for (const std::string& name : TypeNames()) {
+    SCOPED_TRACE(name);
+    const std::optional<TypeName> parsed = ParseTypeName(name);
+    ASSERT_TRUE(parsed.has_value()) << "the name follows no kind's pattern";
+    ++kinds[parsed->kind];
+    terminatedMultiplexers += parsed->kind == Kind::kMultiplexer && parsed->terminated;
+    withoutMatrixWord += parsed->kind == Kind::kMatrix && !parsed->matrixWord;
+
+    const std::string rest = name.substr(std::string("CVELRAK").size());
+    std::string display, consumed;
+    for (auto it = std::sregex_iterator(rest.begin(), rest.end(), word); it != std::sregex_iterator(); ++it) {
+      ASSERT_EQ(static_cast<std::size_t>(it->position()), consumed.size()) << "a word of no known form";
+      std::string w = it->str();
+      consumed += w;
+      const std::size_t digits = w.find_first_not_of("0123456789");
+      if (digits != 0 && w.find('x') == std::string::npos) w.insert(digits, "-");
+      display += (display.empty() ? "" : " ") + w;
+    }
+    EXPECT_EQ(consumed, rest);
+    EXPECT_TRUE(display.ends_with(" Topology")) << display;
+    EXPECT_STREQ(ddhost::MetaClassOf(Entry(name).classId)->getDisplayText(), display.c_str());
+  }
+  // 54 multiplexers and 7 terminated ones, 29 matrices, 18 relays, the independent and the dual
+  // transfer type.
+  EXPECT_EQ(kinds, (std::map<Kind, int>{{Kind::kMultiplexer, 61},
+                                        {Kind::kMatrix, 29},
+                                        {Kind::kSpst, 4},
+                                        {Kind::kDpst, 4},
+                                        {Kind::kSpdt, 7},
+                                        {Kind::kDpdt, 3},
+                                        {Kind::kIndependent, 1},
+                                        {Kind::kDualTransfer, 1}}));
+  EXPECT_EQ(terminatedMultiplexers, 7);
+  EXPECT_EQ(withoutMatrixWord, 1) << "only the sixteen-bank 2x16 matrix has no Matrix in its name";
+}
+
+// What the shape members count, read off each type's name: banks from the bank word, wires from the
+// wire count, rows and columns from the shape or the relay count.
+TEST_F(TopologyTypesTest, TheShapeOfEveryTypeFollowsFromItsName) {
+  using Kind = TypeName::Kind;
+  for (const std::string& name : TypeNames()) {
+    SCOPED_TRACE(name);
+    const std::optional<TypeName> t = ParseTypeName(name);
+    ASSERT_TRUE(t.has_value());
+    ddhost::Creation created = Create(name);
+    const CNeoPersist& o = *created.root;
+    int wires = 0, rows = 0, columns = t->columns, banks = BanksOfWord(t->bankWord);
+    switch (t->kind) {
+      case Kind::kMultiplexer:
+        wires = t->wires != 0 ? t->wires : 1;
+        rows = 1;
+        break;
+      case Kind::kMatrix:
+        wires = t->wires != 0 ? t->wires : 2;  // a matrix without a wire count switches two
+        rows = t->rows;
+        break;
+      case Kind::kSpst:
+        wires = 1;
+        break;
+      case Kind::kDpst:
+        wires = 2;
+        break;
+      case Kind::kSpdt: {
+        wires = 1;
+        // The three small SPDT types have a row and support scanning; 8 to 40 relays have neither.
+        const bool small = t->columns == 2 || t->columns == 4;
+        rows = small ? 1 : 0;
+        EXPECT_EQ(Int(o, "ScanningSupported"), small ? 1 : 0);
+        break;
+      }
+      case Kind::kDpdt:
+        wires = 2;
+        break;
+      case Kind::kIndependent:
+        wires = 2;
+        EXPECT_EQ(Int(o, "ScanningSupported"), 0);
+        break;
+      case Kind::kDualTransfer:
+        wires = 1;
+        rows = 1;
+        columns = 2;
+        banks = 2;
+        break;
+    }
+    EXPECT_EQ(Int(o, "WiresPerChannel"), wires);
+    EXPECT_EQ(Int(o, "NumberOfRows"), rows);
+    EXPECT_EQ(Int(o, "NumberOfColumns"), columns);
+    EXPECT_EQ(Int(o, "NumberOfBanks"), banks);
+  }
+}
+
+// The file stem read off the name, with the departures the catalogue names: the terminated 6x1 Mux
+// has no "T", the 2-wire 4x6 matrix no "2W", and four 1-wire single matrices end in "M".
+TEST_F(TopologyTypesTest, TheFileStemOfEveryTypeFollowsFromItsName) {
+  using Kind = TypeName::Kind;
+  const std::set<std::pair<int, int>> closingM = {{4, 64}, {4, 136}, {8, 32}, {8, 68}};
+  for (const std::string& name : TypeNames()) {
+    SCOPED_TRACE(name);
+    const std::optional<TypeName> t = ParseTypeName(name);
+    ASSERT_TRUE(t.has_value());
+    const std::string wires = t->wires != 0 ? std::to_string(t->wires) + "W" : "";
+    const std::string bank = t->bankWord.substr(0, 1);
+    std::string stem;
+    switch (t->kind) {
+      case Kind::kMultiplexer:
+        stem = wires + bank + std::to_string(t->columns) + "x1" + (t->terminated ? "T" : "");
+        if (name == "CVELRAK6x1TerminatedMuxTopology") stem = "6x1";
+        break;
+      case Kind::kMatrix:
+        stem = wires + bank + std::to_string(t->rows) + "x" + std::to_string(t->columns);
+        if (t->wires == 1 && bank.empty() && closingM.count({t->rows, t->columns})) stem += "M";
+        if (name == "CVELRAK2Wire4x6MatrixTopology") stem = "4x6";
+        break;
+      case Kind::kIndependent:
+        stem = "Indep";
+        break;
+      case Kind::kDualTransfer:
+        stem = "DT";
+        break;
+      default:  // the relays: the count and the kind, "T" in front of the terminated one
+        stem = (t->terminated ? "T" : "") +
+               name.substr(std::string("CVELRAK").size() + (t->terminated ? 10 : 0));
+        stem.resize(stem.size() - std::string("Topology").size());
+        break;
+    }
+    ddhost::Creation created = Create(name);
+    EXPECT_EQ(Text(*created.root, "TopoFileName"), stem);
+  }
+}
+
+// The catalogue's counts over the 61 multiplexer types and over the other 49, each set apart by
+// what its name says.
+TEST_F(TopologyTypesTest, CountsOverTheMultiplexerTypesAndOverTheOtherTypes) {
+  struct Counts {
+    std::set<std::string> unscanned, withRows, withoutColumns;
+    std::map<int, int> wires, banks;
+    int emptyNameLists = 0, realNameLists = 0;
+    std::map<std::string, std::set<std::string>> destinations;  // channel -> types naming it
+    std::map<std::string, int> accessoryForms;                  // "both", "list", "destination", "neither"
+  };
+  Counts mux, other;
+  for (const std::string& name : TypeNames()) {
+    const std::optional<TypeName> t = ParseTypeName(name);
+    ASSERT_TRUE(t.has_value()) << name;
+    Counts& c = t->kind == TypeName::Kind::kMultiplexer ? mux : other;
+    ddhost::Creation created = Create(name);
+    const CNeoPersist& o = *created.root;
+    if (Int(o, "ScanningSupported") == 0) c.unscanned.insert(name);
+    if (Int(o, "NumberOfRows") != 0) c.withRows.insert(name);
+    if (Int(o, "NumberOfColumns") == 0) c.withoutColumns.insert(name);
+    ++c.wires[Int(o, "WiresPerChannel")];
+    if (Int(o, "NumberOfBanks") != 1) ++c.banks[Int(o, "NumberOfBanks")];
+    const auto reserved = Names(o, "AccessoryAdditionalReservedForRoutingChannels");
+    if (reserved == std::vector<std::string>{""}) ++c.emptyNameLists;
+    if (!reserved.empty() && reserved != std::vector<std::string>{""}) ++c.realNameLists;
+    const bool destination = !Bytes(o, "AccessoryDestinationChannel").empty();
+    if (destination) c.destinations[Text(o, "AccessoryDestinationChannel")].insert(name);
+    ++c.accessoryForms[!reserved.empty() ? (destination ? "both" : "list")
+                                         : (destination ? "destination" : "neither")];
+  }
+  // Multiplexers.
+  EXPECT_EQ(mux.unscanned, (std::set<std::string>{"CVELRAKOctal4x1MultiplexerTopology",
+                                                  "CVELRAKQuad4x1MultiplexerTopology"}));
+  EXPECT_EQ(mux.withRows.size(), 61u) << "every multiplexer has its one row";
+  EXPECT_TRUE(mux.withoutColumns.empty());
+  EXPECT_EQ(mux.wires, (std::map<int, int>{{1, 37}, {2, 18}, {4, 6}}));
+  EXPECT_EQ(mux.banks, (std::map<int, int>{{2, 14}, {4, 10}, {8, 5}, {16, 2}}));
+  EXPECT_EQ(mux.emptyNameLists, 27);
+  EXPECT_EQ(mux.realNameLists, 0) << "a multiplexer's list is always one empty name";
+  EXPECT_EQ(mux.destinations.size(), 2u);
+  EXPECT_EQ(mux.destinations["com0"].size(), 18u);
+  EXPECT_EQ(mux.destinations["com"], std::set<std::string>{"CVELRAK1Wire4x1MultiplexerTopology"});
+  EXPECT_EQ(mux.accessoryForms,
+            (std::map<std::string, int>{{"both", 15}, {"list", 12}, {"destination", 4}, {"neither", 30}}));
+  // Matrices, relays, the independent and the transfer type.
+  EXPECT_EQ(other.unscanned,
+            (std::set<std::string>{"CVELRAK4x8MatrixTopology", "CVELRAK31SPSTTopology",
+                                   "CVELRAK8SPDTTopology", "CVELRAK16SPDTTopology", "CVELRAK32SPDTTopology",
+                                   "CVELRAK40SPDTTopology", "CVELRAKIndependentTopology"}));
+  EXPECT_EQ(other.withRows.size(), 33u) << "29 matrices, three small SPDT types, the dual transfer";
+  EXPECT_EQ(other.withoutColumns, std::set<std::string>{"CVELRAKIndependentTopology"});
+  EXPECT_EQ(other.wires, (std::map<int, int>{{1, 25}, {2, 24}}));
+  EXPECT_EQ(other.banks, (std::map<int, int>{{2, 7}, {4, 1}, {16, 1}}));
+  EXPECT_EQ(other.emptyNameLists, 15);
+  EXPECT_EQ(other.realNameLists, 6);
+  EXPECT_EQ(other.destinations.size(), 2u);
+  EXPECT_EQ(other.destinations["ab0"].size(), 6u);
+  EXPECT_EQ(other.destinations["com0"], std::set<std::string>{"CVELRAK2Wire4x6MatrixTopology"});
+}
+
+// The six matrices without wire count that name reserved channels list, for each bank numbered from
+// 1, its rows 0 and 2, then com0 and com2, and name "ab0"; no relay, independent or transfer type
+// writes either accessory member.
+TEST_F(TopologyTypesTest, ReservedChannelNamesFollowFromTheBanksAndOnlyMatricesAndMultiplexersNameAny) {
+  using Kind = TypeName::Kind;
+  std::set<std::string> realLists;
+  for (const std::string& name : TypeNames()) {
+    SCOPED_TRACE(name);
+    const std::optional<TypeName> t = ParseTypeName(name);
+    ASSERT_TRUE(t.has_value());
+    ddhost::Creation created = Create(name);
+    const CNeoPersist& o = *created.root;
+    const auto reserved = Names(o, "AccessoryAdditionalReservedForRoutingChannels");
+    if (t->kind != Kind::kMultiplexer && t->kind != Kind::kMatrix) {
+      EXPECT_TRUE(Bytes(o, "AccessoryAdditionalReservedForRoutingChannels").empty());
+      EXPECT_TRUE(Bytes(o, "AccessoryDestinationChannel").empty());
+      continue;
+    }
+    if (reserved.empty() || reserved == std::vector<std::string>{""}) continue;
+    realLists.insert(name);
+    EXPECT_EQ(t->kind, Kind::kMatrix);
+    EXPECT_EQ(t->wires, 0) << "only matrices without a wire count";
+    const int banks = Int(o, "NumberOfBanks");
+    std::vector<std::string> expected;
+    for (int k = 1; k <= banks; ++k) {
+      // Appended, not "b" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on the insert that makes.
+      const std::string bank = banks == 1 ? std::string() : std::string("b").append(std::to_string(k));
+      for (const char* row : {"r0", "r2"}) expected.push_back(bank + row);
+    }
+    expected.insert(expected.end(), {"com0", "com2"});
+    EXPECT_EQ(reserved, expected);
+    EXPECT_EQ(Text(o, "AccessoryDestinationChannel"), "ab0");
+  }
+  EXPECT_EQ(realLists,
+            (std::set<std::string>{"CVELRAKDual8x16MatrixTopology", "CVELRAKDual4x32MatrixTopology",
+                                   "CVELRAKQuad4x16MatrixTopology", "CVELRAK4x64MatrixTopology",
+                                   "CVELRAK8x32MatrixTopology", "CVELRAK16x16MatrixTopology"}));
 }
 
 }  // namespace
