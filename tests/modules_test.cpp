@@ -249,10 +249,8 @@ TEST_F(ModulesTest, Merl4824GraphWithDigitalLinesAndNoScanning) {
   };
   for (int line = 0; line < 8; ++line)
     expected.push_back(
-        // Appended, not "port0/line" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on the insert.
-        {"CVELRAKMERL4824DOPhysicalChannel",
-         Channel(std::string("port0/line").append(std::to_string(line)), "[]", "-1", "-1",
-                 line == 0 ? "-1" : std::to_string(line))});
+        {"CVELRAKMERL4824DOPhysicalChannel", Channel("port0/line" + std::to_string(line), "[]", "-1", "-1",
+                                                     line == 0 ? "-1" : std::to_string(line))});
   ExpectGraph(created, expected);
   const std::vector<std::int32_t> properties = Ints(*created.root, "PropertyIDs");
   ASSERT_EQ(properties.size(), 32u);

@@ -520,8 +520,7 @@ TEST_F(TopologyTypesTest, ReservedChannelNamesFollowFromTheBanksAndOnlyMatricesA
     const int banks = Int(o, "NumberOfBanks");
     std::vector<std::string> expected;
     for (int k = 1; k <= banks; ++k) {
-      // Appended, not "b" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on the insert that makes.
-      const std::string bank = banks == 1 ? std::string() : std::string("b").append(std::to_string(k));
+      const std::string bank = banks == 1 ? "" : "b" + std::to_string(k);
       for (const char* row : {"r0", "r2"}) expected.push_back(bank + row);
     }
     expected.insert(expected.end(), {"com0", "com2"});
