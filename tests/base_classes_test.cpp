@@ -561,19 +561,6 @@ TEST_F(BaseClassesTest, InitialisationWritesEveryValueWhateverCountAndTags) {
 
 // --- what holds over every class of the dictionary and over every class on these roots ----------
 
-// The classes of the dictionary whose direct parent has this name.
-std::vector<std::string> ChildrenOf(const std::string& parent) {
-  std::vector<std::string> names;
-  for (const _tqvDictionaryClass* entry : LibraryTest::Lib().Entries())
-    if (ddhost::ClassNameOf(entry->parent->classId) == parent)
-      names.push_back(ddhost::ClassNameOf(entry->classId));
-  return names;
-}
-
-bool SameValue(const NeoValue& a, const NeoValue& b) {
-  return a.kind == b.kind && a.integer == b.integer && a.real == b.real && a.bytes == b.bytes;
-}
-
 // Every class: a GUID of version 3, a metaclass built by the base constructor only where the class
 // declares format-versioned members, its display name in its metaclass and its member list, and a
 // member list that is its parent's followed by its own; six classes declare the 65 own members,
@@ -670,16 +657,16 @@ TEST_F(BaseClassesTest, EveryHostParentHasTheChildrenItsTableGives) {
                                                   {"CZORVINHWDBDIOCapabilities", 19},
                                                   {"CZORVINMERLCapabilities", 2},
                                                   {"CZORVINTEDSCapabilities", 1}}));
-  EXPECT_EQ(ChildrenOf("CTqConfigured"), std::vector<std::string>{"CVELRAKTopoFilePossibility"});
-  EXPECT_EQ(ChildrenOf("CZORVINMERLModule"), std::vector<std::string>{"CVELRAKMERLSwitch"});
-  EXPECT_EQ(ChildrenOf("CZORVINHWDBAccessory"), std::vector<std::string>{"CVELRAKSwitchTerminalBlock"});
+  EXPECT_EQ(ClassesUnder({"CTqConfigured"}), std::vector<std::string>{"CVELRAKTopoFilePossibility"});
+  EXPECT_EQ(ClassesUnder({"CZORVINMERLModule"}), std::vector<std::string>{"CVELRAKMERLSwitch"});
+  EXPECT_EQ(ClassesUnder({"CZORVINHWDBAccessory"}), std::vector<std::string>{"CVELRAKSwitchTerminalBlock"});
 }
 
 // Every switch module over the roots: what it keeps of them, which host-base members it writes, the
 // capability records it makes and their order, and the host children of its graph.
 TEST_F(BaseClassesTest, EverySwitchModuleKeepsTheRootsValuesAndMakesItsSharedRecordsInOrder) {
-  const std::vector<std::string> pxi = ChildrenOf("CVELRAKPXISwitch");
-  const std::vector<std::string> merl = ChildrenOf("CVELRAKMERLSwitch");
+  const std::vector<std::string> pxi = ClassesUnder({"CVELRAKPXISwitch"});
+  const std::vector<std::string> merl = ClassesUnder({"CVELRAKMERLSwitch"});
   ASSERT_EQ(pxi.size(), 42u);
   ASSERT_EQ(merl.size(), 17u);
   ddhost::Creation pxiRoot = Create("CVELRAKPXISwitch");
@@ -690,9 +677,9 @@ TEST_F(BaseClassesTest, EverySwitchModuleKeepsTheRootsValuesAndMakesItsSharedRec
   const std::set<std::string> ownClient = {"CVELRAKMERL4844", "CVELRAKMERL4847"};
   const std::set<std::size_t> propertyCounts = {26, 32, 42, 43, 48};
   const std::vector<std::string> devicePanels = {"deviceResourceView.pgt", "Meta Routes for KEV.pgt"};
-  const std::vector<std::string> digitalIOClasses = ChildrenOf("CZORVINHWDBDIOCapabilities");
+  const std::vector<std::string> digitalIOClasses = ClassesUnder({"CZORVINHWDBDIOCapabilities"});
   const std::set<std::string> digitalIO(digitalIOClasses.begin(), digitalIOClasses.end());
-  const std::vector<std::string> outputClasses = ChildrenOf("CZORVINBQNDigitalChannel");
+  const std::vector<std::string> outputClasses = ClassesUnder({"CZORVINBQNDigitalChannel"});
   std::map<std::string, std::map<bool, int>> writers;  // what -> MERL? -> modules
   std::map<std::string, int> records;                  // record class -> modules that make it
   std::set<std::string> digitalIOUsed, outputClassesUsed;
@@ -839,7 +826,7 @@ TEST_F(BaseClassesTest, EverySwitchModuleKeepsTheRootsValuesAndMakesItsSharedRec
 // Every terminal block over the root: it lists one to twelve topology numbers and, like the root,
 // writes neither a bus object nor capabilities.
 TEST_F(BaseClassesTest, EveryTerminalBlockListsOneToTwelveTopologiesAndNoChildren) {
-  const std::vector<std::string> blocks = ChildrenOf("CVELRAKSwitchTerminalBlock");
+  const std::vector<std::string> blocks = ClassesUnder({"CVELRAKSwitchTerminalBlock"});
   ASSERT_EQ(blocks.size(), 34u);
   ddhost::Creation root = Create("CVELRAKSwitchTerminalBlock");
   for (const std::string& name : blocks) {

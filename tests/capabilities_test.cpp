@@ -425,10 +425,6 @@ std::string ClassModel(const std::string& model) {
   joined.erase(joined.find('-'), 1);
   return joined;
 }
-bool SameValue(const NeoValue& a, const NeoValue& b) {
-  return a.kind == b.kind && a.integer == b.integer && a.real == b.real && a.bytes == b.bytes;
-}
-
 TEST_F(CapabilitiesTest, EveryBaseCapabilitiesObjectCarriesItsModelsNumbersAndItsOwnTopologies) {
   const std::vector<std::string> classes = BaseCapabilitiesClasses();
   ASSERT_EQ(classes.size(), 59u);

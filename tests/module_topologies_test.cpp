@@ -864,11 +864,9 @@ TEST_F(ModuleTopologyObjectsTest, BaseCapabilitiesCreateTheirModulesTopologiesIn
   const std::set<int> ascending = {0,  1,  2,  12, 13, 14, 16, 18, 25, 26, 27,
                                    28, 29, 30, 31, 32, 34, 35, 38, 39, 40, 41};
   std::set<int> seen;
-  for (const _tqvDictionaryClass* entry : Lib().Entries()) {
-    const std::string parent = ddhost::ClassNameOf(entry->parent->classId);
-    if (parent != "CVELRAKSwitchBaseCapabilities" && parent != "CVELRAKPXIA1SwitchBaseCapabilities") continue;
-    const std::string name = ddhost::ClassNameOf(entry->classId);
-    if (name == "CVELRAKPXIA1SwitchBaseCapabilities") continue;  // the generation's root, of no module
+  // The generation's root itself, of no module, is left out.
+  for (const std::string& name :
+       ClassesUnder({"CVELRAKSwitchBaseCapabilities", "CVELRAKPXIA1SwitchBaseCapabilities"})) {
     SCOPED_TRACE(name);
     ddhost::Creation created = Create(name);
     const int device = Int(*created.root, "TQVDeviceID");
@@ -905,11 +903,8 @@ TEST_F(ModuleTopologyObjectsTest, TerminalBlocksNameTheTopologiesTheCatalogueSay
     deviceOf[number] = Int(*t.created.root, "TQVDeviceID");
   }
   std::map<std::string, std::vector<int>> listed;
-  for (const _tqvDictionaryClass* entry : Lib().Entries()) {
-    if (ddhost::ClassNameOf(entry->parent->classId) != "CVELRAKSwitchTerminalBlock") continue;
-    const std::string name = ddhost::ClassNameOf(entry->classId);
+  for (const std::string& name : ClassesUnder({"CVELRAKSwitchTerminalBlock"}))
     for (std::int32_t n : Ints(*Create(name).root, "TopoFilePossibilitiesArray")) listed[name].push_back(n);
-  }
   ASSERT_EQ(listed.size(), 34u);
   // What the blocks list of the PXI modules numbered first to last.
   auto naming = [&](int first, int last) {

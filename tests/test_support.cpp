@@ -218,6 +218,10 @@ std::vector<std::string> ClassesUnder(const std::set<std::string>& parents) {
   return names;
 }
 
+bool SameValue(const NeoValue& a, const NeoValue& b) {
+  return a.kind == b.kind && a.integer == b.integer && a.real == b.real && a.bytes == b.bytes;
+}
+
 std::string SourceFile(const std::string& relative) {
 #if defined(_WIN32)
   return std::string("Z:") + VELRAK_SOURCE_DIR + "/" + relative;

@@ -86,6 +86,9 @@ std::int64_t SweepFailures(const _tqvDictionaryClass& entry,
 // made from.
 std::vector<std::string> ClassesUnder(const std::set<std::string>& parents);
 
+// Two values read from members, equal in kind and content.
+bool SameValue(const NeoValue& a, const NeoValue& b);
+
 // The classes whose initialisation builds a device graph, as the tables list them: the switch
 // modules (MERL, then PXI) and, unless `modulesOnly`, the communicator devices.
 std::vector<std::string> DeviceClassNames(bool modulesOnly = false);

@@ -107,13 +107,7 @@ int BanksOfWord(const std::string& word) {
 
 class TopologyTypesTest : public LibraryTest {
  protected:
-  static std::vector<std::string> TypeNames() {
-    std::vector<std::string> names;
-    const _tqvDictionaryClass& root = Entry(kRoot);
-    for (const _tqvDictionaryClass* entry : Lib().Entries())
-      if (entry->parent == &root) names.push_back(ddhost::ClassNameOf(entry->classId));
-    return names;
-  }
+  static std::vector<std::string> TypeNames() { return ClassesUnder({kRoot}); }
 };
 
 TEST_F(TopologyTypesTest, EveryTypeStandsOnTheRootWithTheRootsMembersAndItsOwnDisplayName) {
