@@ -46,8 +46,12 @@ class Library {
   // The class table's entries, up to its terminating null; throws std::runtime_error for an entry
   // that is incomplete or stands in the table more than once.
   std::vector<const _tqvDictionaryClass*> Entries() const;
-  // The entry of the class with that name, or null when no class has it; throws
-  // std::runtime_error when an entry's class has no metaclass (the library's fault, not the name's).
+  // Every class of the class table in order, with its metaclass and name; throws std::runtime_error
+  // where the dictionary answers wrongly: an entry as Entries() refuses it, a class without a
+  // metaclass or without a name, or two classes that share a name, a class id or a class GUID.
+  std::vector<struct DictionaryClass> Classes() const;
+  // The entry of the class with that name, or null when no class has it; throws as Classes() does
+  // (the library's fault, not the name's).
   const _tqvDictionaryClass* FindEntry(std::string_view className) const;
   // A string of the library's string table (Windows only; empty elsewhere or when missing).
   std::string ResourceString(unsigned id) const;
@@ -55,6 +59,20 @@ class Library {
  private:
   void* handle_ = nullptr;
 };
+
+// A class of the dictionary, as Library::Classes() found it.
+struct DictionaryClass {
+  std::size_t index = 0;
+  const _tqvDictionaryClass* entry = nullptr;
+  const CNeoMetaClassBase* meta = nullptr;
+  std::string name;
+};
+
+// A class as the host program prints it: its identity and member list, as text (`classes`) or as
+// one element of `classes --json`. Throws std::runtime_error for a class without a member list or
+// with a member that has no name.
+std::string ClassText(const DictionaryClass& dictionaryClass);
+std::string ClassJson(const DictionaryClass& dictionaryClass);
 
 // A class's metaclass, found through the database by class id; null when there is none.
 const CNeoMetaClassBase* MetaClassOf(std::int32_t classId);
@@ -91,8 +109,11 @@ std::optional<std::vector<double>> DecodeDoubleList(const std::vector<std::uint8
 std::string ValueJson(const CNeoMember& member, const NeoValue& value);
 // Every object of the creation's database in creation order, as the host program prints it with
 // --json: {"root": id, "objects": [{"id", "class", "class_guid", "parent_class_guid", "object_guid",
-// "members": {name: value}}]}, ending in a newline.
+// "members": {name: value}}]}, ending in a newline. Throws std::runtime_error for an object without
+// a member list or with a member that has no name.
 std::string CreationJson(const Creation& creation);
+// The same as text: a line for each object with its identity, then one line a member.
+std::string CreationText(const Creation& creation);
 
 // A JSON string of the text.
 std::string Quote(std::string_view text);

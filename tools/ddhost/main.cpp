@@ -35,41 +35,6 @@ using ddhost::UsageError;
 using ddhost::GuidText;
 using ddhost::Hex32;
 using ddhost::Quote;
-using ddhost::ValueJson;
-
-// --- JSON --------------------------------------------------------------------------------------
-
-std::string TypeName(std::uint16_t dataType, std::uint32_t tag) {
-  switch (dataType) {
-    case neo_type::kInt32:
-      return "int32";
-    case neo_type::kSigned32:
-      return "signed32";
-    case neo_type::kDouble:
-      return "double";
-    case neo_type::kWideString:
-      return "wide string";
-    case neo_type::kInlineGuid:
-      return "guid";
-    case neo_type::kReference:
-      return "reference";
-    case neo_type::kList:
-      switch (tag & neo_list::kKindMask) {
-        case neo_list::kNames:
-          return "NameList";
-        case neo_list::kObjectIds:
-          return "ObjectIDList";
-        case neo_list::kDoubles:
-          return "DoubleList";
-        case neo_list::kIntegers:
-          return "IntegerList";
-        default:
-          return "list";
-      }
-    default:
-      return "unknown";
-  }
-}
 
 // --- commands ----------------------------------------------------------------------------------
 // Each command writes what it prints into `out`; the program writes it only once the command has
@@ -116,48 +81,15 @@ int Info(const ddhost::Library& library, const Options& options, std::ostream& o
 }
 
 int Classes(const ddhost::Library& library, const Options& options, std::ostream& out) {
-  const auto entries = library.Entries();
-  if (options.json) out << "{\"classes\": [";
-  for (std::size_t index = 0; index < entries.size(); ++index) {
-    const _tqvDictionaryClass& entry = *entries[index];
-    const CNeoMetaClassBase* meta = ddhost::MetaClassOf(entry.classId);
-    if (meta == nullptr) throw std::runtime_error("no metaclass for class id " + Hex32(entry.classId));
-    const CNeoRecordMember* list = meta->getMemberList();
-    const char* display = list != nullptr && list->getDisplayText() != nullptr ? list->getDisplayText() : "";
-    const std::int32_t parentId = entry.parent != nullptr ? entry.parent->classId : 0;
-    const std::string parent = ddhost::ClassNameOf(parentId);
-    if (options.json) {
-      out << (index ? ",\n " : "\n ") << "{\"index\": " << index
-          << ", \"name\": " << Quote(meta->getClassName()) << ", \"display_name\": " << Quote(display)
-          << ", \"guid\": " << Quote(GuidText(*entry.classGuid))
-          << ", \"class_id\": " << Quote(Hex32(entry.classId)) << ", \"parent\": " << Quote(parent)
-          << ", \"parent_class_id\": " << Quote(Hex32(parentId)) << ", \"members\": [";
-    } else {
-      out << index << ' ' << meta->getClassName() << " \"" << display << "\" " << GuidText(*entry.classGuid)
-          << ' ' << Hex32(entry.classId) << " parent " << parent << ' ' << Hex32(parentId) << '\n';
-    }
-    if (list != nullptr) {
-      bool first = true;
-      for (const CNeoMember* member : list->members()) {
-        const std::int32_t fv = member->getFormatVersion();
-        if (options.json) {
-          out << (first ? "" : ", ") << "{\"name\": " << Quote(member->getName() ? member->getName() : "")
-              << ", \"tag\": " << Quote(Hex32(member->getTag()))
-              << ", \"type\": " << Quote(TypeName(member->getDataType(), member->getTag()))
-              << ", \"flag\": " << member->fFlag
-              << ", \"format_version\": " << (fv < 0 ? std::string("null") : std::to_string(fv)) << "}";
-        } else {
-          out << "    " << Hex32(member->getTag()) << ' ' << TypeName(member->getDataType(), member->getTag())
-              << ' ' << (member->getName() ? member->getName() : "") << " flag " << member->fFlag;
-          if (fv >= 0) out << " from format " << fv;
-          out << '\n';
-        }
-        first = false;
-      }
-    }
-    if (options.json) out << "]}";
+  const std::vector<ddhost::DictionaryClass> classes = library.Classes();
+  if (!options.json) {
+    for (const ddhost::DictionaryClass& found : classes) out << ddhost::ClassText(found);
+    return 0;
   }
-  if (options.json) out << "\n]}\n";
+  out << "{\"classes\": [";
+  for (const ddhost::DictionaryClass& found : classes)
+    out << (found.index ? ",\n " : "\n ") << ddhost::ClassJson(found);
+  out << "\n]}\n";
   return 0;
 }
 
@@ -167,20 +99,7 @@ int Create(const ddhost::Library& library, const Options& options, std::ostream&
   const std::int32_t count = options.count.value_or(static_cast<std::int32_t>(options.tags.size()));
   ddhost::Creation creation = ddhost::CreateAndInitialize(
       *entry, options.flag, count, options.tags.empty() ? nullptr : options.tags.data());
-  if (options.json) {
-    out << ddhost::CreationJson(creation);
-    return 0;
-  }
-  for (CNeoPersist* object : creation.database->objects()) {
-    const auto& configured = *static_cast<const CTqConfigured*>(object);
-    out << "object " << object->getID() << ": " << ddhost::ClassNameOf(object->getClassID())
-        << "\n  class GUID " << GuidText(configured.ClassGuid) << ", parent class GUID "
-        << GuidText(configured.ParentClassGuid) << ", object GUID " << GuidText(configured.ObjectGuid)
-        << '\n';
-    for (const CNeoMember* member : NeoLoadMemberList(object->getMemberList())->members())
-      out << "  " << member->getName() << " = " << ValueJson(*member, NeoReadMember(*object, *member))
-          << '\n';
-  }
+  out << (options.json ? ddhost::CreationJson(creation) : ddhost::CreationText(creation));
   return 0;
 }
 
