@@ -15,8 +15,28 @@ constexpr const char* kRpcLibraryName = "qvrpc.so";
 constexpr char kPathSeparator = '/';
 #endif
 
+// What UuidCreate answers for a GUID made (RPC_S_OK), and for one that is unique on this computer
+// only (RPC_S_UUID_LOCAL_ONLY).
+constexpr std::int32_t kRpcOk = 0;
+constexpr std::int32_t kRpcUuidLocalOnly = 1824;
+
 // The one cached address of UuidCreate; null until found. Bound by whichever thread asks first.
 constinit std::atomic<UuidCreateFn> gUuidCreate{nullptr};
+
+// The system's own generator fills *guid: every child must get a new, unique GUID, or a database
+// would hold duplicate identities. Only when the system can make none either does it stay as it was.
+void FillFromSystem(GUID* guid) {
+  GUID made{};
+  if (CoCreateGuid(&made) == 0) *guid = made;
+}
+
+// UuidCreate's answer for *guid. A failure leaves the GUID to the system's generator, and its status
+// is answered still; the local-only answer comes with a valid GUID, so it is no failure.
+std::int32_t Answer(UuidCreateFn routine, GUID* guid) {
+  const std::int32_t status = routine(guid);
+  if (status != kRpcOk && status != kRpcUuidLocalOnly) FillFromSystem(guid);
+  return status;
+}
 
 }  // namespace
 
@@ -56,18 +76,14 @@ std::int32_t CreateGuidWith(const std::string& libraryPath, std::atomic<UuidCrea
     }
   }
   if (routine == nullptr) {
-    // The status stays E_FAIL, but the GUID still comes from the system's own generator: every child
-    // must get a new, unique one, or a database would hold duplicate identities. Only when the
-    // system can make none either does *guid stay as it was.
-    GUID made{};
-    if (CoCreateGuid(&made) == 0) *guid = made;
+    FillFromSystem(guid);
     return kEFail;
   }
-  return routine(guid);
+  return Answer(routine, guid);
 }
 
 std::int32_t CreateGuid(GUID* guid) {
-  if (UuidCreateFn routine = gUuidCreate.load(std::memory_order_acquire)) return routine(guid);
+  if (UuidCreateFn routine = gUuidCreate.load(std::memory_order_acquire)) return Answer(routine, guid);
   return CreateGuidWith(RpcLibraryPath(), gUuidCreate, guid);
 }
 

@@ -17,7 +17,9 @@ using UuidCreateFn = std::int32_t (*)(GUID*);
 
 // Fills *guid with a new GUID and returns UuidCreate's status. While the RPC library or its routine
 // cannot be found it returns E_FAIL, fills *guid from the system's generator (CoCreateGuid) instead,
-// leaving it as it was only when that fails too, and tries the library again next time.
+// leaving it as it was only when that fails too, and tries the library again next time. When the
+// routine answers a failure, the system's generator fills *guid the same way and the routine's
+// status is returned.
 std::int32_t CreateGuid(GUID* guid);
 
 // The same, with the library at `libraryPath` and the routine's address cached in `cache`. A

@@ -24,6 +24,13 @@ def run_json(*args):
 
 
 class Info(unittest.TestCase):
+    def test_a_name_that_is_not_ascii_is_utf8(self):
+        done = run("info", "--json", "--library", os.path.join(FIXTURES, "broken_non_ascii_name.so"))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(json.loads(done.stdout)["name"], "Schaltw\u00f6rterbuch \u2713")
+        done = run("info", "--library", os.path.join(FIXTURES, "broken_non_ascii_name.so"))
+        self.assertIn('name: "Schaltw\u00f6rterbuch \u2713"\n', done.stdout)
+
     def test_identity_and_record(self):
         info = run_json("info")
         self.assertEqual(info["component_count"], 1)
@@ -108,6 +115,29 @@ class Create(unittest.TestCase):
                 self.assertEqual(done.stdout, "")
                 self.assertEqual(len(done.stderr.strip().splitlines()), 1, done.stderr)
 
+    def test_what_the_error_line_echoes_has_its_control_characters_escaped(self):
+        # arguments, status, what the one line must hold
+        cases = [(("create", "CVELRAKTopo\nFilePossibility"), 2, r"'CVELRAKTopo\nFilePossibility'"),
+                 (("create", "\x1b[31mRed\x1b[0m\r"), 2, r"'\x1b[31mRed\x1b[0m\r'"),
+                 (("create", "C\u0085\u009b2J\u00e9"), 2, "'C\\xc2\\x85\\xc2\\x9b2J\u00e9'"),
+                 (("create", "CVELRAKTopoFilePossibility", "--tags", "1,\n2"), 2, r"'\n2'"),
+                 (("info", "--library", "/no/such\tfolder\n/lib.so"), 1, r"/no/such\tfolder\n/lib.so: no such file")]
+        for args, status, echoed in cases:
+            with self.subTest(args=args):
+                done = run(*args)
+                self.assertEqual(done.returncode, status, done.stderr)
+                self.assertEqual(done.stderr.count("\n"), 1, done.stderr)
+                self.assertNotIn("\x1b", done.stderr)
+                self.assertNotIn("\r", done.stderr)
+                self.assertIn(echoed, done.stderr)
+
+    def test_a_count_out_of_range_says_so_for_either_sign(self):
+        for count in ("99999999999", "-99999999999", "99999999999999999999999", "-0x80000001"):
+            with self.subTest(count=count):
+                done = run("create", "CVELRAKTopoFilePossibility", "--count", count)
+                self.assertEqual(done.returncode, 2)
+                self.assertEqual(done.stderr, f"ddhost: bad count: '{count}' is out of range\n")
+
 
 class HostileInput(unittest.TestCase):
     """Whatever it is given, the program ends with one line on stderr and status 1, never by a signal
@@ -161,6 +191,9 @@ class HostileInput(unittest.TestCase):
             with self.subTest(name=name):
                 self.assertFailsCleanly(run("info", "--library", path), "cannot load")
         self.assertFailsCleanly(run("info", "--library", os.path.join(self.folder, "absent.so")), "no such file")
+        loop = os.path.join(self.folder, "loop.so")
+        os.symlink(loop, loop)
+        self.assertFailsCleanly(run("info", "--library", loop), "its path is a loop of symbolic links")
 
     def test_a_name_without_a_folder_is_a_file_here(self):
         # The library lies beside the program, but a bare name names the current folder's file.
@@ -186,7 +219,14 @@ class HostileInput(unittest.TestCase):
                  ("broken_no_metaclass.so", both, "no metaclass for class id 0x40000002"),
                  # its exception's code leaves with the library: taken apart before the unload
                  ("broken_own_exception.so", (create,), "the thing cannot be initialised"),
-                 ("broken_nonzero_answer.so", (create,), "InitializeInstance of CBrokenThing answered 0x00000005")]
+                 ("broken_nonzero_answer.so", (create,), "InitializeInstance of CBrokenThing answered 0x00000005"),
+                 ("broken_null_class_name.so", both + (("classes",),), "has a class without a name"),
+                 ("broken_null_member_name.so", both + (("classes",), create[:2]),
+                  "has a member without a name (tag 0x58C00001)"),
+                 ("broken_null_member_list.so", both + (("classes",), create[:2]), "has no member list"),
+                 ("broken_shared_name.so", both, "two classes are named CBrokenThing"),
+                 ("broken_shared_class_id.so", both, "two classes have the class id 0x40000002"),
+                 ("broken_shared_guid.so", both, "two classes have the class GUID 12345678-1234-3234-0102-030405060708")]
         for name, commands, reason in cases:
             for command in commands:
                 with self.subTest(library=name, command=command):
@@ -230,18 +270,57 @@ class HostileInput(unittest.TestCase):
                  if done.returncode != 1 or done.stdout or len(done.stderr.strip().splitlines()) != 1]
         self.assertEqual(wrong[:5], [], f"{len(wrong)} of {allocations} failures ended otherwise")
 
-    def test_without_the_rpc_library_children_still_get_guids_of_their_own(self):
+    def copy_of_the_build(self):
+        """The host program and the libraries beside it, in a folder of their own; its path."""
+        folder = tempfile.mkdtemp(dir=self.folder)
         here = os.path.dirname(DDHOST)
         for name in os.listdir(here):
-            if name == "ddhost" or (name.endswith(".so") and not name.startswith("qvrpc")):
-                shutil.copy(os.path.join(here, name), self.folder)
-        done = subprocess.run([os.path.join(self.folder, "ddhost"), "create", "CVELRAKPXI7317", "--json"],
-                              capture_output=True, text=True, timeout=120)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        children = [o["object_guid"] for o in json.loads(done.stdout)["objects"][1:]]
-        self.assertEqual(len(children), 20)
-        self.assertNotIn("00000000-0000-0000-0000-000000000000", children)
-        self.assertEqual(len(set(children)), len(children), "two children share a GUID")
+            if name == "ddhost" or name.endswith(".so"):
+                shutil.copy(os.path.join(here, name), folder)
+        return folder
+
+    @staticmethod
+    def cut_short(path, keep=4096):
+        with open(path, "rb") as whole:
+            data = whole.read(keep)
+        with open(path, "wb") as part:
+            part.write(data)
+
+    @staticmethod
+    def fifo(path):
+        os.remove(path)
+        os.mkfifo(path)
+
+    def test_children_get_guids_of_their_own_whatever_the_rpc_library_does(self):
+        """Missing, answering a failure, cut short, or a FIFO: the RPC library counts as missing or
+        failing, and the system's generator gives every child a new GUID."""
+        setups = {"missing": os.remove,
+                  "answering 1775": lambda rpc: shutil.copy(os.path.join(os.path.dirname(rpc), "rpc_fails.so"), rpc),
+                  "cut short": self.cut_short,
+                  "a FIFO": self.fifo}
+        for what, setup in setups.items():
+            with self.subTest(qvrpc=what):
+                folder = self.copy_of_the_build()
+                setup(os.path.join(folder, "qvrpc.so"))
+                done = subprocess.run([os.path.join(folder, "ddhost"), "create", "CVELRAKPXI7317", "--json"],
+                                      capture_output=True, text=True, timeout=120)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                children = [o["object_guid"] for o in json.loads(done.stdout)["objects"][1:]]
+                self.assertEqual(len(children), 20)
+                self.assertNotIn("00000000-0000-0000-0000-000000000000", children)
+                self.assertEqual(len(set(children)), len(children), "two children share a GUID")
+
+    def test_libraries_beside_the_library_are_checked_as_it_is(self):
+        for name in ("ZORVINDD.so", "winshim.so"):
+            for what, spoil, reason in (("cut short", self.cut_short, "it is cut short"),
+                                        ("a FIFO", self.fifo, "not a regular file")):
+                with self.subTest(library=name, what=what):
+                    folder = self.copy_of_the_build()
+                    spoil(os.path.join(folder, name))
+                    done = subprocess.run([os.path.join(folder, "ddhost"), "info"], capture_output=True, text=True,
+                                          timeout=60)
+                    self.assertFailsCleanly(done, f"the library {name} beside it: {reason}")
+                    self.assertEqual(done.stdout, "")
 
     def test_output_that_cannot_be_written(self):
         with open("/dev/full", "w") as full:

@@ -200,6 +200,30 @@ TEST(GuidRoutine, WithoutTheLibraryItFailsYetTheSystemMakesTheGuidAndItTriesAgai
   EXPECT_FALSE(SameGuid(second, guid));
 }
 
+TEST(GuidRoutine, WhenTheRoutineFailsTheSystemMakesTheGuidAndItsStatusIsAnswered) {
+  std::atomic<velrak::UuidCreateFn> cache{nullptr};
+  const std::string failing = BinFile("rpc_fails.so", "rpc_fails.dll");
+  GUID first{};
+  EXPECT_EQ(velrak::CreateGuidWith(failing, cache, &first), 1775);
+  ASSERT_NE(cache.load(), nullptr) << "the routine was found, and is kept";
+  GUID second{};
+  EXPECT_EQ(velrak::CreateGuidWith("", cache, &second), 1775);
+  for (const GUID& guid : {first, second}) {
+    EXPECT_FALSE(SameGuid(guid, GUID{}));
+    EXPECT_EQ((guid.Data3 >> 12) & 0xF, 4) << "a random GUID of the system's";
+    EXPECT_EQ(guid.Data4[0] & 0xC0, 0x80) << "of the standard variant";
+  }
+  EXPECT_FALSE(SameGuid(first, second)) << "a new one each time";
+}
+
+TEST(GuidRoutine, TheLocalOnlyAnswerKeepsTheRoutinesGuid) {
+  std::atomic<velrak::UuidCreateFn> cache{nullptr};
+  GUID guid{};
+  EXPECT_EQ(velrak::CreateGuidWith(BinFile("rpc_local_only.so", "rpc_local_only.dll"), cache, &guid), 1824);
+  EXPECT_EQ(guid.Data1 & 0xFFFFF000u, 0x10CA1000u) << "the routine's own GUID stands";
+  EXPECT_EQ(guid.Data2, 0x1234);
+}
+
 TEST(GuidRoutine, ALibraryWithoutTheRoutineIsFreedAgain) {
   // A library that nothing in this test has loaded, and which has no UuidCreate.
   const std::string other = BinFile("VELRAKDD.so", "VELRAKDD.dll");

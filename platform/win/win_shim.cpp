@@ -7,12 +7,24 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "library_file.h"
 #include "neodb.h"
 
+// Like the Windows loader, it refuses what is not a regular file (a FIFO would block the load for
+// ever) or does not hold every segment its headers name (touching a page beyond the end of the file
+// ends the process with SIGBUS); such a library counts as missing. What is checked is what loads.
 HMODULE LoadLibraryExA(LPCSTR path, HANDLE, DWORD) {
   if (path == nullptr) return nullptr;
-  return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  const library_file::OpenFile file = library_file::Open(path);
+  if (file.handle == library_file::kNoFile) return nullptr;
+  if (!library_file::Check(file.handle).empty()) {
+    library_file::Close(file.handle);
+    return nullptr;
+  }
+  std::string error;
+  return library_file::Load(file.handle, RTLD_NOW | RTLD_LOCAL, error);
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
@@ -20,7 +32,11 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   return reinterpret_cast<FARPROC>(dlsym(module, name));
 }
 
-BOOL FreeLibrary(HMODULE module) { return module != nullptr && dlclose(module) == 0; }
+BOOL FreeLibrary(HMODULE module) {
+  if (module == nullptr) return 0;
+  library_file::Free(module);
+  return 1;
+}
 
 BOOL DisableThreadLibraryCalls(HMODULE module) { return module != nullptr; }
 
@@ -43,7 +59,9 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
   if (module == nullptr || buffer == nullptr || size == 0) return 0;
   link_map* map = nullptr;
   if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) return 0;
-  const char* name = map->l_name;
+  // A library loaded by its open file's descriptor is named by the file's path.
+  const std::string loaded = library_file::LoadedFileName(map->l_name);
+  const char* name = loaded.c_str();
   char program[4096];
   if (name[0] == '\0') {
     const ssize_t got = readlink("/proc/self/exe", program, sizeof program - 1);

@@ -17,9 +17,12 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include "library_file.h"
 #include "tqvdd.h"
 
 namespace ddhost {
@@ -43,19 +46,6 @@ std::string AsPath(const std::string& path) {
   return path;
 }
 
-void* OpenLibrary(const std::string& given, std::string& error) {
-  const std::string path = AsPath(given);
-#if defined(_WIN32)
-  HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (module == nullptr) error = "error " + std::to_string(GetLastError());
-  return reinterpret_cast<void*>(module);
-#else
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) error = dlerror();
-  return handle;
-#endif
-}
-
 void* Symbol(void* handle, const char* name) {
 #if defined(_WIN32)
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
@@ -68,7 +58,7 @@ void CloseLibrary(void* handle) {
 #if defined(_WIN32)
   FreeLibrary(static_cast<HMODULE>(handle));
 #else
-  dlclose(handle);
+  library_file::Free(handle);
 #endif
 }
 
@@ -119,109 +109,127 @@ std::string DefaultLibraryPath(const std::string& folder) {
   return (folder.empty() ? ProgramFolder() : folder) + "/" + kLibraryFile;
 }
 
+#if defined(_WIN32)
+
+Library::Library(const std::string& path) {
+  const std::string file = AsPath(path);
+  // Held open while it loads, so that it can be neither written nor replaced in between.
+  const library_file::OpenFile opened = library_file::Open(file);
+  if (opened.handle == library_file::kNoFile)
+    throw std::runtime_error("cannot load " + path + ": " + opened.problem);
+  std::string problem = library_file::Check(opened.handle);
+  if (problem.empty()) {
+    Step loading("while the library loaded");
+    handle_ = LoadLibraryExA(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (handle_ == nullptr) problem = "error " + std::to_string(GetLastError());
+  }
+  library_file::Close(opened.handle);
+  if (handle_ == nullptr) throw std::runtime_error("cannot load " + path + ": " + problem);
+  BindExports(path);
+}
+
+#else
+
 namespace {
 
-// A number of `width` bytes, little-endian, at `at` of `bytes` (which holds it).
-std::uint64_t Read(const std::vector<unsigned char>& bytes, std::uint64_t at, int width) {
-  std::uint64_t value = 0;
-  for (int i = width - 1; i >= 0; --i) value = (value << 8) | bytes[at + static_cast<std::uint64_t>(i)];
-  return value;
+// Whether a library of that file name is loaded already; the loader then takes it for a library that
+// needs that name, wherever the file stands.
+bool IsLoaded(const std::string& name) {
+  struct Search {
+    const std::string* name;
+    bool found;
+  } search{&name, false};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        auto& wanted = *static_cast<Search*>(data);
+        const std::string file = library_file::LoadedFileName(info->dlpi_name);
+        const std::size_t cut = file.find_last_of('/');
+        if ((cut == std::string::npos ? file : file.substr(cut + 1)) == *wanted.name) wanted.found = true;
+        return wanted.found ? 1 : 0;
+      },
+      &search);
+  return search.found;
 }
 
-// Whether [offset, offset + length) lies within a file of `size` bytes, without overflowing.
-bool Within(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
-  return offset <= size && length <= size - offset;
-}
-
-// The headers are read where they stand, not the whole file.
-class HeaderReader {
- public:
-  HeaderReader(std::ifstream& file, std::uint64_t size) : file_(file), size_(size) {}
-  std::uint64_t Size() const { return size_; }
-  // `length` bytes at `offset`, which the caller has checked lie within the file.
-  std::vector<unsigned char> At(std::uint64_t offset, std::uint64_t length) {
-    std::vector<unsigned char> bytes(length);
-    file_.seekg(static_cast<std::streamoff>(offset));
-    file_.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(length));
-    if (!file_) bytes.clear();
-    return bytes;
-  }
-
- private:
-  std::ifstream& file_;
-  std::uint64_t size_;
-};
-
-std::string CheckElf(HeaderReader& file) {
-  if (file.Size() < 64) return "not an ELF file";
-  const std::vector<unsigned char> header = file.At(0, 64);
-  if (header.size() != 64 || header[5] != 1) return "not a little-endian ELF file";
-  const bool wide = header[4] == 2;
-  const std::uint64_t table = Read(header, wide ? 0x20 : 0x1C, wide ? 8 : 4);
-  const std::uint64_t entrySize = Read(header, wide ? 0x36 : 0x2A, 2);
-  const std::uint64_t entries = Read(header, wide ? 0x38 : 0x2C, 2);
-  if (entrySize < (wide ? 0x38u : 0x20u) || !Within(table, entries * entrySize, file.Size()))
-    return "its program headers lie beyond the end of the file";
-  const std::vector<unsigned char> headers = file.At(table, entries * entrySize);
-  if (headers.size() != entries * entrySize) return "its program headers cannot be read";
-  for (std::uint64_t i = 0; i < entries; ++i) {
-    const std::uint64_t at = i * entrySize;
-    const std::uint64_t offset = Read(headers, at + (wide ? 8 : 4), wide ? 8 : 4);
-    const std::uint64_t length = Read(headers, at + (wide ? 0x20 : 0x10), wide ? 8 : 4);
-    if (!Within(offset, length, file.Size()))
-      return "it is cut short: a segment lies beyond the end of the file";
-  }
-  return {};
-}
-
-std::string CheckPe(HeaderReader& file) {
-  if (file.Size() < 0x40) return "not a PE file";
-  const std::uint64_t header = Read(file.At(0x3C, 4), 0, 4);
-  if (!Within(header, 24, file.Size())) return "not a PE file";
-  const std::vector<unsigned char> coff = file.At(header, 24);
-  if (coff.size() != 24 || std::memcmp(coff.data(), "PE\0\0", 4) != 0) return "not a PE file";
-  const std::uint64_t sections = Read(coff, 6, 2);
-  const std::uint64_t table = header + 24 + Read(coff, 20, 2);
-  if (!Within(table, sections * 40, file.Size())) return "its section table lies beyond the end of the file";
-  const std::vector<unsigned char> entries = file.At(table, sections * 40);
-  if (entries.size() != sections * 40) return "its section table cannot be read";
-  for (std::uint64_t i = 0; i < sections; ++i) {
-    if (!Within(Read(entries, i * 40 + 20, 4), Read(entries, i * 40 + 16, 4), file.Size()))
-      return "it is cut short: a section lies beyond the end of the file";
-  }
-  return {};
+std::string Folder(const std::string& file) {
+  const std::size_t cut = file.find_last_of('/');
+  return cut == std::string::npos ? "." : file.substr(0, cut);
 }
 
 }  // namespace
 
-std::string CheckLibraryFile(const std::string& path) {
-  std::error_code error;
-  const auto status = std::filesystem::status(path, error);
-  if (error || !std::filesystem::exists(status)) return "no such file";
-  if (!std::filesystem::is_regular_file(status)) return "not a regular file";
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  std::ifstream file(path, std::ios::binary);
-  if (error || !file) return "it cannot be read";
-  HeaderReader reader(file, size);
-  const std::vector<unsigned char> magic = size >= 4 ? reader.At(0, 4) : std::vector<unsigned char>{};
-  if (magic.size() == 4 && std::memcmp(magic.data(),
-                                       "\x7f"
-                                       "ELF",
-                                       4) == 0)
-    return CheckElf(reader);
-  if (magic.size() == 4 && magic[0] == 'M' && magic[1] == 'Z') return CheckPe(reader);
-  return "not a shared library";
+// The libraries that the file needs and that the loader would take from the file's own folder (its
+// run path names the folder as $ORIGIN) are checked as the file is, and loaded from there first,
+// each from the one open file that was checked; the others are found as the loader finds them.
+void Library::LoadNeighbours(const std::string& path, const std::string& file, int handle,
+                             std::set<std::string>& visited) {
+  const library_file::Dynamic dynamic = library_file::ReadDynamic(handle);
+  bool fromFolder = false;
+  for (const std::string& entry : dynamic.runPath)
+    fromFolder = fromFolder || entry == "$ORIGIN" || entry == "${ORIGIN}";
+  if (!fromFolder) return;
+  for (const std::string& name : dynamic.needed) {
+    const std::string neighbour = Folder(file) + "/" + name;
+    struct stat status;
+    if (name.find('/') != std::string::npos || !visited.insert(name).second || IsLoaded(name) ||
+        lstat(neighbour.c_str(), &status) != 0)
+      continue;
+    const library_file::OpenFile opened = library_file::Open(neighbour);
+    std::string problem = opened.problem;
+    if (problem.empty()) problem = library_file::Check(opened.handle);
+    if (!problem.empty()) {
+      library_file::Close(opened.handle);
+      throw std::runtime_error("cannot load " + path + ": the library " + name + " beside it: " + problem);
+    }
+    try {
+      LoadNeighbours(path, neighbour, opened.handle, visited);
+    } catch (...) {
+      library_file::Close(opened.handle);
+      throw;
+    }
+    std::string error;
+    void* loaded = library_file::Load(opened.handle, RTLD_NOW | RTLD_LOCAL, error);
+    if (loaded == nullptr)
+      throw std::runtime_error("cannot load " + path + ": the library " + name + " beside it: " + error);
+    neighbours_.push_back(loaded);
+  }
 }
 
 Library::Library(const std::string& path) {
-  if (const std::string problem = CheckLibraryFile(AsPath(path)); !problem.empty())
+  const std::string file = AsPath(path);
+  const library_file::OpenFile opened = library_file::Open(file);
+  if (opened.handle == library_file::kNoFile)
+    throw std::runtime_error("cannot load " + path + ": " + opened.problem);
+  if (const std::string problem = library_file::Check(opened.handle); !problem.empty()) {
+    library_file::Close(opened.handle);
     throw std::runtime_error("cannot load " + path + ": " + problem);
-  std::string error;
-  {
-    Step loading("while the library loaded");
-    handle_ = OpenLibrary(path, error);
   }
-  if (handle_ == nullptr) throw std::runtime_error("cannot load " + path + ": " + error);
+  std::string error;
+  try {
+    Step loading("while the library loaded");
+    std::set<std::string> visited;
+    LoadNeighbours(path, file, opened.handle, visited);
+    handle_ = library_file::Load(opened.handle, RTLD_NOW | RTLD_LOCAL, error);
+  } catch (...) {
+    library_file::Close(opened.handle);
+    FreeNeighbours();
+    throw;
+  }
+  if (handle_ == nullptr) {
+    FreeNeighbours();
+    throw std::runtime_error("cannot load " + path + ": " + error);
+  }
+  BindExports(path);
+}
+
+void Library::FreeNeighbours() {
+  for (auto at = neighbours_.rbegin(); at != neighbours_.rend(); ++at) library_file::Free(*at);
+  neighbours_.clear();
+}
+
+#endif
+
+void Library::BindExports(const std::string& path) {
   try {
     getComponentInfoCount = Bind<TqvGetComponentInfoCountFn>(handle_, "tqvGetComponentInfoCount", path);
     getComponentInfo = Bind<TqvGetComponentInfoFn>(handle_, "tqvGetComponentInfo", path);
@@ -229,6 +237,9 @@ Library::Library(const std::string& path) {
     getDictionary = Bind<TqvGetDictionaryFn>(handle_, "tqvGetDictionary", path);
   } catch (...) {
     CloseLibrary(handle_);
+#if !defined(_WIN32)
+    FreeNeighbours();
+#endif
     throw;
   }
 }
@@ -236,6 +247,9 @@ Library::Library(const std::string& path) {
 Library::~Library() {
   Step unloading("while the library unloaded", "after the library was unloaded");
   CloseLibrary(handle_);
+#if !defined(_WIN32)
+  FreeNeighbours();
+#endif
 }
 
 const DictionaryRecord& Library::Dictionary() const {
@@ -283,12 +297,12 @@ std::vector<DictionaryClass> Library::Classes() const {
     DictionaryClass found{classes.size(), entry, meta, meta->getClassName()};
     // Two classes under one name, id or GUID: which one the host would take is the dictionary's
     // mistake, not a choice.
-    if (!names.insert(found.name).second)
-      throw std::runtime_error(position + ": two classes are named " + found.name);
     if (!ids.insert(entry->classId).second)
       throw std::runtime_error(position + ": two classes have the class id " + Hex32(entry->classId));
     if (!guids.insert(GuidText(*entry->classGuid)).second)
       throw std::runtime_error(position + ": two classes have the class GUID " + GuidText(*entry->classGuid));
+    if (!names.insert(found.name).second)
+      throw std::runtime_error(position + ": two classes are named " + found.name);
     classes.push_back(std::move(found));
   }
   return classes;
@@ -679,6 +693,16 @@ std::string ClassJson(const DictionaryClass& dictionaryClass) {
     first = false;
   }
   return out + "]}";
+}
+
+std::string WideTextJson(std::u16string_view units) {
+  if (const std::optional<std::string> text = Utf8(units)) return Quote(*text);
+  std::vector<std::uint8_t> bytes;
+  for (const char16_t unit : units) {
+    bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+  }
+  return Undecodable(bytes);
 }
 
 std::string CreationText(const Creation& creation) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,14 +25,12 @@ std::string DefaultLibraryPath(const std::string& folder = {});
 // The folder the running program was started from.
 std::string ProgramFolder();
 
-// Why the file cannot be loaded as a library without harm, or empty: it must be a regular file
-// holding every segment (or section) its headers name.
-std::string CheckLibraryFile(const std::string& path);
-
 class Library {
  public:
   // Loads the library and binds its four exports; throws std::runtime_error saying what failed. A
-  // path without a folder names a file in the current folder.
+  // path without a folder names a file in the current folder. Only a regular file that holds every
+  // segment its headers name is loaded, checked and loaded as one open file; on Linux the same holds
+  // for the libraries it needs that the loader would take from its folder.
   explicit Library(const std::string& path);
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;
@@ -57,6 +56,13 @@ class Library {
   std::string ResourceString(unsigned id) const;
 
  private:
+  void BindExports(const std::string& path);
+#if !defined(_WIN32)
+  void LoadNeighbours(const std::string& path, const std::string& file, int handle,
+                      std::set<std::string>& visited);
+  void FreeNeighbours();
+  std::vector<void*> neighbours_;
+#endif
   void* handle_ = nullptr;
 };
 
@@ -107,6 +113,10 @@ std::optional<std::vector<double>> DecodeDoubleList(const std::vector<std::uint8
 // string as a string (null for the empty value), lists as arrays, a reference as its target's id or
 // null; bytes that do not decode for their kind as {"undecodable": "<hex>"}.
 std::string ValueJson(const CNeoMember& member, const NeoValue& value);
+// Text of UTF-16 units (no terminating NUL) as JSON, as wide strings are printed: a UTF-8 string, or
+// {"undecodable": "<hex>"} of its little-endian bytes where a surrogate stands alone.
+std::string WideTextJson(std::u16string_view units);
+
 // Every object of the creation's database in creation order, as the host program prints it with
 // --json: {"root": id, "objects": [{"id", "class", "class_guid", "parent_class_guid", "object_guid",
 // "members": {name: value}}]}, ending in a newline. Throws std::runtime_error for an object without

@@ -7,6 +7,7 @@
 //   ddhost create CLASS [--count N] [--tags T1,T2,...] [--flag 0|1] [--json]
 //
 // --library PATH loads another file than the one beside the program.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -49,8 +50,9 @@ int Info(const ddhost::Library& library, const Options& options, std::ostream& o
   if (library.getComponentInfoCount(&count) != 0 || library.getComponentInfo(0, &guid, &version, name) != 0 ||
       library.getAsComponent(record) != 0)
     throw std::runtime_error("the component's exports reported a failure");
-  std::string nameText;
-  for (char16_t* c = name; *c != 0 && c < name + 63; ++c) nameText.push_back(static_cast<char>(*c));
+  // Transcoded as every wide string the host prints: UTF-8, or the bytes where they do not decode.
+  const std::string nameJson = ddhost::WideTextJson(
+      std::u16string_view(name, static_cast<std::size_t>(std::find(name, name + 63, u'\0') - name)));
   const std::string strings[3] = {library.ResourceString(1776), library.ResourceString(2776),
                                   library.ResourceString(3776)};
 #if defined(_WIN32)
@@ -61,7 +63,7 @@ int Info(const ddhost::Library& library, const Options& options, std::ostream& o
   if (options.json) {
     out << "{\"component_count\": " << count << ", \"guid\": " << Quote(GuidText(guid))
         << ", \"version\": " << version << ", \"version_hex\": " << Quote(Hex32(version))
-        << ", \"name\": " << Quote(nameText) << ", \"component_record\": [";
+        << ", \"name\": " << nameJson << ", \"component_record\": [";
     for (int i = 0; i < 17; ++i) out << (i ? ", " : "") << record[i];
     out << "]";
     if (kHasResources)
@@ -70,7 +72,7 @@ int Info(const ddhost::Library& library, const Options& options, std::ostream& o
     out << "}\n";
   } else {
     out << "components: " << count << "\nGUID: " << GuidText(guid) << "\nversion: " << Hex32(version) << " ("
-        << version << ")\nname: \"" << nameText << "\"\ncomponent record words:";
+        << version << ")\nname: " << nameJson << "\ncomponent record words:";
     for (int i = 0; i < 17; ++i) out << ' ' << Hex32(record[i]);
     out << '\n';
     if (kHasResources)
@@ -116,7 +118,7 @@ int Create(const ddhost::Library& library, const Options& options, std::ostream&
     } catch (...) {
     }
   }
-  std::fprintf(stderr, "ddhost: %s (thrown %s)\n", what.c_str(), ddhost::CurrentStep());
+  std::fprintf(stderr, "ddhost: %s (thrown %s)\n", ddhost::Printable(what).c_str(), ddhost::CurrentStep());
   std::fflush(stderr);
   std::_Exit(1);
 }
@@ -129,7 +131,8 @@ struct Failure {
 
 int Report(const Failure& failure) {
   if (failure.status != 0) {
-    std::cerr << "ddhost: " << failure.message << '\n';
+    // What it echoes of the arguments, and what the library says, stays on the one line.
+    std::cerr << "ddhost: " << ddhost::Printable(failure.message) << '\n';
     std::cerr.flush();
   }
   return failure.status;

@@ -1,0 +1,56 @@
+// Library files checked before they are loaded, the way the Windows loader checks them: a file that
+// is not a regular file (a FIFO, a device, a folder), or one that does not hold every segment
+// (section) its headers name, is refused instead of blocking the loader or ending the process with
+// SIGBUS when a page beyond its end is touched. The file is checked and loaded as one open file, so
+// that a file put in its place in between is never what gets loaded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace library_file {
+
+#if defined(_WIN32)
+using Handle = void*;  // a file HANDLE
+inline const Handle kNoFile = reinterpret_cast<Handle>(static_cast<long long>(-1));
+#else
+using Handle = int;  // a file descriptor
+inline constexpr Handle kNoFile = -1;
+#endif
+
+// A file open for checking: `handle`, or kNoFile and the problem in words ("no such file", ...).
+// It is opened without waiting on it (a FIFO does not block the opener) and, on Windows, so that it
+// cannot be written, renamed or deleted while it is open.
+struct OpenFile {
+  Handle handle = kNoFile;
+  std::string problem;
+};
+OpenFile Open(const std::string& path);
+void Close(Handle handle);
+
+// Why the open file cannot be loaded as a library without harm, or empty.
+std::string Check(Handle handle);
+
+#if !defined(_WIN32)
+// The open file loaded by the system loader (dlopen with `mode`), or null with the loader's message
+// in `error`. The loader opens it again by its descriptor's name, so it loads that very file; the
+// descriptor stays open while the library is loaded and is taken over, whatever the outcome.
+void* Load(Handle handle, int mode, std::string& error);
+// Unloads a library that Load() gave, and closes its descriptor once the loader has let it go.
+void Free(void* library);
+
+// The file name of a loaded library whose loader name is `name`: the file's path where the loader
+// knows it by its descriptor's name, `name` itself otherwise.
+std::string LoadedFileName(const char* name);
+
+// What the open ELF file's dynamic section names: the libraries it needs, in order, and its run
+// path (DT_RUNPATH, or DT_RPATH without one) split at colons. Empty where there is none or the
+// headers cannot be read.
+struct Dynamic {
+  std::vector<std::string> needed;
+  std::vector<std::string> runPath;
+};
+Dynamic ReadDynamic(Handle handle);
+#endif
+
+}  // namespace library_file

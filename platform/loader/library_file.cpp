@@ -1,0 +1,405 @@
+#include "library_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace library_file {
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// A number of `width` bytes, little-endian, at `at` of `bytes` (which holds it).
+std::uint64_t Read(const Bytes& bytes, std::uint64_t at, int width) {
+  std::uint64_t value = 0;
+  for (int i = width - 1; i >= 0; --i) value = (value << 8) | bytes[at + static_cast<std::uint64_t>(i)];
+  return value;
+}
+
+// Whether [offset, offset + length) lies within a file of `size` bytes, without overflowing.
+bool Within(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
+  return offset <= size && length <= size - offset;
+}
+
+// The open file's bytes, read where they stand, never the whole file.
+class Reader {
+ public:
+  Reader(Handle handle, std::uint64_t size) : handle_(handle), size_(size) {}
+  std::uint64_t Size() const { return size_; }
+  // `length` bytes at `offset`; empty when they do not lie within the file or cannot be read.
+  Bytes At(std::uint64_t offset, std::uint64_t length) const {
+    if (!Within(offset, length, size_)) return {};
+    Bytes bytes(length);
+    std::uint64_t done = 0;
+    while (done < length) {
+#if defined(_WIN32)
+      LARGE_INTEGER at;
+      at.QuadPart = static_cast<LONGLONG>(offset + done);
+      DWORD got = 0;
+      const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(length - done, 1u << 20));
+      if (!SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) ||
+          !ReadFile(handle_, bytes.data() + done, want, &got, nullptr) || got == 0)
+        return {};
+#else
+      const ssize_t got =
+          pread(handle_, bytes.data() + done, length - done, static_cast<off_t>(offset + done));
+      if (got <= 0) return {};
+#endif
+      done += static_cast<std::uint64_t>(got);
+    }
+    return bytes;
+  }
+
+ private:
+  Handle handle_;
+  std::uint64_t size_;
+};
+
+// The ELF file's header and program headers, or the reason they cannot be had.
+struct ElfHeaders {
+  bool wide = false;
+  std::uint64_t entries = 0;
+  std::uint64_t entrySize = 0;
+  Bytes table;
+  std::string problem;
+};
+
+ElfHeaders ReadElfHeaders(const Reader& file) {
+  ElfHeaders elf;
+  const Bytes header = file.At(0, 64);
+  if (header.size() != 64) {
+    elf.problem = "not an ELF file";
+    return elf;
+  }
+  if (header[5] != 1) {
+    elf.problem = "not a little-endian ELF file";
+    return elf;
+  }
+  elf.wide = header[4] == 2;
+  const std::uint64_t table = Read(header, elf.wide ? 0x20 : 0x1C, elf.wide ? 8 : 4);
+  elf.entrySize = Read(header, elf.wide ? 0x36 : 0x2A, 2);
+  elf.entries = Read(header, elf.wide ? 0x38 : 0x2C, 2);
+  if (elf.entrySize < (elf.wide ? 0x38u : 0x20u) ||
+      !Within(table, elf.entries * elf.entrySize, file.Size())) {
+    elf.problem = "its program headers lie beyond the end of the file";
+    return elf;
+  }
+  elf.table = file.At(table, elf.entries * elf.entrySize);
+  if (elf.table.size() != elf.entries * elf.entrySize) elf.problem = "its program headers cannot be read";
+  return elf;
+}
+
+// One program header: type, file offset and size, address and size in memory.
+struct Segment {
+  std::uint64_t type, offset, fileSize, address;
+};
+
+Segment SegmentAt(const ElfHeaders& elf, std::uint64_t i) {
+  const std::uint64_t at = i * elf.entrySize;
+  const int word = elf.wide ? 8 : 4;
+  return {Read(elf.table, at, 4), Read(elf.table, at + (elf.wide ? 8 : 4), word),
+          Read(elf.table, at + (elf.wide ? 0x20 : 0x10), word),
+          Read(elf.table, at + (elf.wide ? 0x10 : 8), word)};
+}
+
+std::string CheckElf(const Reader& file) {
+  const ElfHeaders elf = ReadElfHeaders(file);
+  if (!elf.problem.empty()) return elf.problem;
+  for (std::uint64_t i = 0; i < elf.entries; ++i) {
+    const Segment segment = SegmentAt(elf, i);
+    if (!Within(segment.offset, segment.fileSize, file.Size()))
+      return "it is cut short: a segment lies beyond the end of the file";
+  }
+  return {};
+}
+
+std::string CheckPe(const Reader& file) {
+  const Bytes at = file.At(0x3C, 4);
+  if (at.size() != 4) return "not a PE file";
+  const std::uint64_t header = Read(at, 0, 4);
+  const Bytes coff = file.At(header, 24);
+  if (coff.size() != 24 || std::memcmp(coff.data(), "PE\0\0", 4) != 0) return "not a PE file";
+  const std::uint64_t sections = Read(coff, 6, 2);
+  const std::uint64_t table = header + 24 + Read(coff, 20, 2);
+  if (!Within(table, sections * 40, file.Size())) return "its section table lies beyond the end of the file";
+  const Bytes entries = file.At(table, sections * 40);
+  if (entries.size() != sections * 40) return "its section table cannot be read";
+  for (std::uint64_t i = 0; i < sections; ++i) {
+    if (!Within(Read(entries, i * 40 + 20, 4), Read(entries, i * 40 + 16, 4), file.Size()))
+      return "it is cut short: a section lies beyond the end of the file";
+  }
+  return {};
+}
+
+std::string CheckContent(const Reader& file) {
+  const Bytes magic = file.At(0, 4);
+  if (magic.size() == 4 && std::memcmp(magic.data(),
+                                       "\x7f"
+                                       "ELF",
+                                       4) == 0)
+    return CheckElf(file);
+  if (magic.size() == 4 && magic[0] == 'M' && magic[1] == 'Z') return CheckPe(file);
+  return "not a shared library";
+}
+
+}  // namespace
+
+#if defined(_WIN32)
+
+OpenFile Open(const std::string& path) {
+  OpenFile file;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    file.problem = "not a regular file";
+    return file;
+  }
+  // Others may read it while it is open, but not write, rename or delete it.
+  file.handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file.handle != kNoFile) return file;
+  switch (const DWORD error = GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      file.problem = "no such file";
+      break;
+    case ERROR_ACCESS_DENIED:
+      file.problem = "permission denied";
+      break;
+    case ERROR_SHARING_VIOLATION:
+      file.problem = "it is open for writing elsewhere";
+      break;
+    default:
+      file.problem = "it cannot be opened (error " + std::to_string(error) + ")";
+  }
+  return file;
+}
+
+void Close(Handle handle) {
+  if (handle != kNoFile) CloseHandle(handle);
+}
+
+std::string Check(Handle handle) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) return "not a regular file";
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(handle, &size)) return "it cannot be read";
+  return CheckContent(Reader(handle, static_cast<std::uint64_t>(size.QuadPart)));
+}
+
+#else
+
+OpenFile Open(const std::string& path) {
+  OpenFile file;
+  file.handle = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (file.handle >= 0) return file;
+  switch (errno) {
+    case ENOENT:
+      file.problem = "no such file";
+      break;
+    case ELOOP:
+      file.problem = "its path is a loop of symbolic links";
+      break;
+    case ENOTDIR:
+      file.problem = "a folder of its path is not a folder";
+      break;
+    case EACCES:
+    case EPERM:
+      file.problem = "permission denied";
+      break;
+    case ENAMETOOLONG:
+      file.problem = "its path is too long";
+      break;
+    default:
+      file.problem = std::string("it cannot be opened: ") + std::strerror(errno);
+  }
+  return file;
+}
+
+void Close(Handle handle) {
+  if (handle >= 0) close(handle);
+}
+
+std::string Check(Handle handle) {
+  struct stat status;
+  if (fstat(handle, &status) != 0) return "it cannot be read";
+  if (!S_ISREG(status.st_mode)) return "not a regular file";
+  return CheckContent(Reader(handle, static_cast<std::uint64_t>(status.st_size)));
+}
+
+namespace {
+
+constexpr char kDescriptorFolder[] = "/proc/self/fd/";
+
+std::string DescriptorName(Handle handle) { return kDescriptorFolder + std::to_string(handle); }
+
+// The descriptors of the libraries Load() gave, kept open while the loader names a library by them.
+struct Kept {
+  void* library = nullptr;
+  Handle handle = kNoFile;
+};
+std::mutex gKeptLock;
+constinit Kept gKept[64] = {};
+
+// The loader's name of the loaded library that is the open file, or empty when none is.
+std::string LoadedNameOf(Handle handle) {
+  struct stat status;
+  if (fstat(handle, &status) != 0) return {};
+  struct Search {
+    dev_t device;
+    ino_t inode;
+    std::string name;
+  } search{status.st_dev, status.st_ino, {}};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        auto& wanted = *static_cast<Search*>(data);
+        struct stat loaded;
+        if (info->dlpi_name == nullptr || info->dlpi_name[0] == '\0' || stat(info->dlpi_name, &loaded) != 0 ||
+            loaded.st_dev != wanted.device || loaded.st_ino != wanted.inode)
+          return 0;
+        wanted.name = info->dlpi_name;
+        return 1;
+      },
+      &search);
+  return search.name;
+}
+
+}  // namespace
+
+void* Load(Handle handle, int mode, std::string& error) {
+  // A file loaded already is taken by the name it was loaded by. The loader remembers every name a
+  // library was asked for by, and takes a name it knows for that library without opening anything:
+  // a descriptor's name, whose number a later file may get, must never be added to one.
+  if (const std::string loadedName = LoadedNameOf(handle); !loadedName.empty()) {
+    if (void* loaded = dlopen(loadedName.c_str(), mode | RTLD_NOLOAD)) {
+      Close(handle);
+      return loaded;
+    }
+  }
+  const std::string name = DescriptorName(handle);
+  void* library = dlopen(name.c_str(), mode);
+  if (library == nullptr) {
+    const char* said = dlerror();
+    error = said != nullptr ? said : "the loader refused it";
+    // The loader's message names the descriptor, which says nothing to the reader.
+    if (error.rfind(name + ": ", 0) == 0) error.erase(0, name.size() + 2);
+    Close(handle);
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> lock(gKeptLock);
+  for (Kept& kept : gKept) {
+    if (kept.library == nullptr) {
+      kept = {library, handle};
+      return library;
+    }
+  }
+  // No room to remember it: the descriptor stays open for good, which costs one descriptor.
+  return library;
+}
+
+void Free(void* library) {
+  if (library == nullptr) return;
+  Handle handle = kNoFile;
+  {
+    std::lock_guard<std::mutex> lock(gKeptLock);
+    for (const Kept& kept : gKept) {
+      if (kept.library == library) handle = kept.handle;
+    }
+  }
+  // Not under the lock: the library's unload routines may load or free libraries themselves.
+  dlclose(library);
+  if (handle == kNoFile) return;
+  // Loaded still (another load holds it): its loader name must keep naming the file.
+  if (void* still = dlopen(DescriptorName(handle).c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+    dlclose(still);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(gKeptLock);
+  for (Kept& kept : gKept) {
+    if (kept.library == library && kept.handle == handle) {
+      Close(handle);
+      kept = {};
+    }
+  }
+}
+
+std::string LoadedFileName(const char* name) {
+  if (name == nullptr) return {};
+  const std::size_t prefix = sizeof kDescriptorFolder - 1;
+  if (std::strncmp(name, kDescriptorFolder, prefix) != 0 || name[prefix] == '\0' ||
+      std::strspn(name + prefix, "0123456789") != std::strlen(name + prefix))
+    return name;
+  char path[4096];
+  const ssize_t length = readlink(name, path, sizeof path - 1);
+  if (length <= 0) return name;
+  return std::string(path, static_cast<std::size_t>(length));
+}
+
+Dynamic ReadDynamic(Handle handle) {
+  Dynamic dynamic;
+  struct stat status;
+  if (fstat(handle, &status) != 0) return dynamic;
+  const Reader file(handle, static_cast<std::uint64_t>(status.st_size));
+  const ElfHeaders elf = ReadElfHeaders(file);
+  if (!elf.problem.empty()) return dynamic;
+  std::vector<Segment> loads;
+  Bytes entries;
+  for (std::uint64_t i = 0; i < elf.entries; ++i) {
+    const Segment segment = SegmentAt(elf, i);
+    if (segment.type == 1) loads.push_back(segment);                             // PT_LOAD
+    if (segment.type == 2) entries = file.At(segment.offset, segment.fileSize);  // PT_DYNAMIC
+  }
+  const int word = elf.wide ? 8 : 4;
+  std::uint64_t strings = 0, stringsSize = 0, rpath = 0, runpath = 0;
+  bool hasStrings = false, hasRpath = false, hasRunpath = false;
+  std::vector<std::uint64_t> needed;
+  for (std::uint64_t at = 0; at + 2u * word <= entries.size(); at += 2u * word) {
+    const std::uint64_t tag = Read(entries, at, word), value = Read(entries, at + word, word);
+    if (tag == 0) break;  // DT_NULL
+    if (tag == 1) needed.push_back(value);
+    if (tag == 5) strings = value, hasStrings = true;
+    if (tag == 10) stringsSize = value;
+    if (tag == 15) rpath = value, hasRpath = true;
+    if (tag == 29) runpath = value, hasRunpath = true;
+  }
+  if (!hasStrings) return dynamic;
+  // The string table is named by its address: find the file bytes loaded there.
+  Bytes table;
+  for (const Segment& load : loads) {
+    if (strings >= load.address && strings - load.address < load.fileSize) {
+      const std::uint64_t offset = load.offset + (strings - load.address);
+      table = file.At(offset, std::min(stringsSize, load.fileSize - (strings - load.address)));
+    }
+  }
+  auto text = [&](std::uint64_t at) -> std::string {
+    if (at >= table.size()) return {};
+    const auto begin = table.begin() + static_cast<std::ptrdiff_t>(at);
+    return std::string(begin, std::find(begin, table.end(), 0));
+  };
+  for (std::uint64_t at : needed) {
+    if (const std::string name = text(at); !name.empty()) dynamic.needed.push_back(name);
+  }
+  const std::string path = hasRunpath ? text(runpath) : hasRpath ? text(rpath) : std::string();
+  for (std::size_t start = 0; !path.empty() && start <= path.size();) {
+    const std::size_t colon = std::min(path.find(':', start), path.size());
+    if (colon > start) dynamic.runPath.push_back(path.substr(start, colon - start));
+    start = colon + 1;
+  }
+  return dynamic;
+}
+
+#endif
+
+}  // namespace library_file
