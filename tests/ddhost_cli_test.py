@@ -44,7 +44,51 @@ class Info(unittest.TestCase):
         self.assertEqual(record[16], 0xFFFFFFFF)
 
 
+    def test_every_field(self):
+        info = run_json("info")
+        self.assertEqual(set(info), {"component_count", "guid", "version", "version_hex", "name", "component_record"})
+        self.assertEqual(info["version_hex"], "0x01D0C002")
+        self.assertEqual(info["component_record"][2:6], [0x89A0684C, 0x07555B3D, 0x9E2F5C1D, 0x131D2B2E],
+                         "the component GUID in words 2 to 5")
+        self.assertTrue(all(isinstance(word, int) and 0 <= word <= 0xFFFFFFFF for word in info["component_record"]))
+        text = run("info").stdout
+        for line in ("components: 1", "GUID: 89a0684c-5b3d-0755-1d5c-2f9e2e2b1d13", "version: 0x01D0C002 (30457858)",
+                     'name: ""'):
+            self.assertIn(line + "\n", text)
+
+
+GUID_TEXT = r"^[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$"
+HEX32 = r"^0x[0-9A-F]{8}$"
+
+
 class Classes(unittest.TestCase):
+    def test_every_field_of_every_class(self):
+        classes = run_json("classes")["classes"]
+        self.assertEqual(len(classes), 531)
+        types = {"int32", "signed32", "double", "wide string", "guid", "reference", "NameList", "ObjectIDList",
+                 "DoubleList", "IntegerList"}
+        for c in classes:
+            with self.subTest(name=c.get("name")):
+                self.assertEqual(set(c), {"index", "name", "display_name", "guid", "class_id", "parent",
+                                          "parent_class_id", "members"})
+                self.assertRegex(c["name"], r"^CVELRAK\w+$")
+                self.assertTrue(c["display_name"])
+                self.assertRegex(c["guid"], GUID_TEXT)
+                self.assertRegex(c["class_id"], HEX32)
+                self.assertRegex(c["parent_class_id"], HEX32)
+                self.assertTrue(c["parent"])
+                self.assertTrue(c["members"])
+                for m in c["members"]:
+                    self.assertEqual(set(m), {"name", "tag", "type", "flag", "format_version"})
+                    self.assertRegex(m["tag"], HEX32)
+                    self.assertIn(m["type"], types)
+                    self.assertIsInstance(m["flag"], int)
+                    self.assertTrue(m["format_version"] is None or isinstance(m["format_version"], int))
+        self.assertEqual(len({c["name"] for c in classes}), 531)
+        self.assertEqual(len({c["class_id"] for c in classes}), 531)
+        self.assertEqual(len({c["guid"] for c in classes}), 531)
+
+
     def test_table_order_and_member_lists(self):
         classes = run_json("classes")["classes"]
         self.assertEqual([c["index"] for c in classes], list(range(len(classes))))
@@ -85,9 +129,33 @@ class Create(unittest.TestCase):
         self.assertEqual(m["ClassGuid"], obj["class_guid"])
         self.assertRegex(obj["parent_class_guid"], r"^[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$")
 
-    def test_count_tags_and_flag_are_passed_on(self):
-        out = run_json("create", "CVELRAKTopoFilePossibility", "--count", "2", "--tags", "0xE2C083F0,1", "--flag", "1")
-        self.assertEqual(out["objects"][0]["members"]["NumberOfBanks"], 1)
+    def test_count_tags_and_flag_are_what_initialize_instance_gets(self):
+        """A library that writes its arguments into the object's GUID: count, flag, the number of tags
+        it read (at most two) and those tags; --count defaults to the number of tags."""
+        echo = os.path.join(FIXTURES, "broken_echo_arguments.so")
+        cases = [((), "00000000-0000-0000-0000-000000000000"),
+                 (("--tags", "0x11,0x22", "--flag", "1"), "00000002-0001-0002-1100-000022000000"),
+                 (("--tags", "0xAABBCCDD"), "00000001-0000-0001-ddcc-bbaa00000000"),
+                 (("--count", "1", "--tags", "0x11,0x22"), "00000001-0000-0001-1100-000000000000"),
+                 (("--count", "-1", "--tags", "0x11", "--flag", "0x1"), "ffffffff-0001-0000-0000-000000000000"),
+                 (("--count", "0", "--tags", "17"), "00000000-0000-0000-0000-000000000000")]
+        for args, guid in cases:
+            with self.subTest(args=args):
+                [obj] = run_json("create", "CBrokenThing", *args, "--library", echo)["objects"]
+                self.assertEqual(obj["object_guid"], guid)
+
+    def test_count_and_tags_decide_which_children_are_made(self):
+        """Base capabilities make their 13 topologies as one group, which the group's tag skips."""
+        group = "0xE2C0C401"
+        cases = [((), 14), (("--tags", group), 1), (("--count", "0", "--tags", group), 14),
+                 (("--count", "-1",), 1), (("--tags", f"0x1,{group}"), 1), (("--count", "1", "--tags", f"0x1,{group}"), 14),
+                 (("--flag", "1"), 14)]
+        for args, objects in cases:
+            with self.subTest(args=args):
+                out = run_json("create", "CVELRAKPXI7317BaseCapabilities", *args)
+                self.assertEqual(len(out["objects"]), objects)
+                root = out["objects"][0]["members"]
+                self.assertEqual(len(root["TopoFilePossibilitiesArray"]), objects - 1)
 
     def test_bad_arguments_exit_2_with_one_line(self):
         cases = [
@@ -99,6 +167,8 @@ class Create(unittest.TestCase):
             ("create", "CVELRAKTopoFilePossibility", "--tags", "0x1FFFFFFFF"),
             ("create", "CVELRAKTopoFilePossibility", "--count", "3", "--tags", "1,2"),
             ("create", "CVELRAKTopoFilePossibility", "--flag", "2"),
+            ("create", "CVELRAKTopoFilePossibility", "--flag", "-1"),
+            ("create", "CVELRAKTopoFilePossibility", "--flag", "yes"),
             ("create", "CVELRAKTopoFilePossibility", "--json", "--extra"),
             ("create", "CVELRAKTopoFilePossibility", "--tags", "1,2,"),
             ("create", "CVELRAKTopoFilePossibility", "--tags", "1,,2"),
@@ -196,9 +266,11 @@ class HostileInput(unittest.TestCase):
         self.assertFailsCleanly(run("info", "--library", loop), "its path is a loop of symbolic links")
 
     def test_a_name_without_a_folder_is_a_file_here(self):
-        # The library lies beside the program, but a bare name names the current folder's file.
+        # The library lies beside the program and on the loader's search path, but a bare name names
+        # the current folder's file.
+        search = dict(os.environ, LD_LIBRARY_PATH=os.path.dirname(DDHOST))
         done = subprocess.run([DDHOST, "info", "--library", "VELRAKDD.so"], capture_output=True, text=True,
-                              timeout=60, cwd=self.folder)
+                              timeout=60, cwd=self.folder, env=search)
         self.assertFailsCleanly(done, "no such file")
         shutil.copy(self.library, os.path.join(self.folder, "VELRAKDD.so"))
         done = subprocess.run([DDHOST, "info", "--library", "VELRAKDD.so"], capture_output=True, text=True,
@@ -243,6 +315,8 @@ class HostileInput(unittest.TestCase):
                 self.assertIn("CBrokenThing", json.dumps(json.loads(done.stdout)))
                 done = run(*command, "--library", os.path.join(FIXTURES, "broken_throwing_unload.so"))
                 self.assertFailsCleanly(done, "no unregistration (thrown while the library unloaded)")
+                # Written before the unload, the output stands.
+                self.assertIn("CBrokenThing", json.dumps(json.loads(done.stdout)))
 
     def test_a_failure_at_every_allocation_prints_no_output(self):
         """Once the library has loaded, each allocation of a graph's creation and printing fails in
