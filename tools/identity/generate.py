@@ -52,7 +52,8 @@ Bad input ends the generator with one line on stderr and status 2, and nothing w
 file that is missing, a folder or not UTF-8 text, one file given as both facts files, a malformed
 row (rows end at a line feed; class and parent names are ASCII), a class named twice in one facts
 file (a class may have a row in each file, whose facts are merged), or an --output that is a
-folder or a facts file.
+folder or a facts file.  The table is written to a temporary file in its folder and renamed over
+the output once complete, so a failed write leaves no partial table.
 
 Usage (from anywhere):
     python3 tools/identity/generate.py [--check] [--committed TABLE | --fresh]
@@ -65,7 +66,9 @@ import hashlib
 import itertools
 import os
 import pathlib
+import stat
 import sys
+import tempfile
 
 REPO = pathlib.Path(__file__).resolve().parents[2]
 FACT_FILES = (REPO / "tools/identity/facts_core.tsv", REPO / "tools/identity/facts_catalogue.tsv")
@@ -912,6 +915,35 @@ def build(paths=FACT_FILES, committed=None):
     return "\n".join(lines) + "\n", notes
 
 
+def write_whole(path, data):
+    """Writes `data` to `path` whole or not at all: into a temporary file in the same folder, which
+    then replaces `path`, so that a failed write leaves no partial table and an earlier table as
+    it was.  An existing table keeps its permissions (and a symbolic link to it stays a link); a
+    new one gets those the umask allows, as a plain write would give it."""
+    path = path.resolve()
+    path.parent.mkdir(parents=True, exist_ok=True)
+    try:
+        mode = stat.S_IMODE(path.stat().st_mode)
+    except FileNotFoundError:
+        umask = os.umask(0)
+        os.umask(umask)
+        mode = 0o666 & ~umask
+    fd, temporary = tempfile.mkstemp(dir=path.parent, prefix=f".{path.name}.", suffix=".tmp")
+    try:
+        with os.fdopen(fd, "wb") as f:
+            f.write(data)
+            f.flush()
+            os.fsync(f.fileno())
+        os.chmod(temporary, mode)
+        os.replace(temporary, path)
+    except BaseException:
+        try:
+            os.unlink(temporary)
+        except OSError:
+            pass
+        raise
+
+
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--check", action="store_true",
@@ -963,8 +995,7 @@ def main(argv=None):
                       file=sys.stderr)
                 return 1
             return 0
-        args.output.parent.mkdir(parents=True, exist_ok=True)
-        args.output.write_bytes(text.encode("utf-8"))
+        write_whole(args.output, text.encode("utf-8"))
     except OSError as e:
         why = f"{e.filename}: {e.strerror}" if e.filename else e.strerror or e
         print(f"generate.py: error: cannot {'read' if args.check else 'write'} {args.output}: {why}",

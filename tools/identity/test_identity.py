@@ -9,10 +9,17 @@ the generator is only run as a program.  Run from the repository root:
 import os
 import pathlib
 import re
+import signal
+import stat
 import subprocess
 import sys
 import tempfile
 import unittest
+
+try:
+    import resource
+except ImportError:  # not on Windows
+    resource = None
 
 HERE = pathlib.Path(__file__).resolve().parent
 REPO = HERE.parents[1]
@@ -402,7 +409,7 @@ class CommittedIdentities(unittest.TestCase):
 
 class BadInput(unittest.TestCase):
     """Bad input ends the generator with one line on stderr and status 2, without a traceback, and
-    leaves the folder as it was."""
+    leaves the folder as it was: no table, partial or whole, and no temporary file."""
 
     FOLDER = object()   # a catalogue that is a folder
 
@@ -472,6 +479,36 @@ class BadInput(unittest.TestCase):
                 (tmp / "folder").mkdir()
                 args = ["--facts", "core.tsv", second, *extra]
                 self.assert_refused(label, tmp, args, culprits, cwd=tmp)
+
+    @unittest.skipUnless(resource and hasattr(signal, "SIGXFSZ"), "needs a file size limit")
+    def test_a_failed_write_leaves_the_earlier_table_whole(self):
+        # A file size limit below the table's size makes the write itself fail, after every check.
+        def small_files():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+
+        with tempfile.TemporaryDirectory() as tmp:
+            tmp = pathlib.Path(tmp)
+            (tmp / "out.tsv").write_bytes(b"an earlier table\n")
+            self.assert_refused("a failed write", tmp, ["--output", tmp / "out.tsv"], ["cannot write"],
+                                preexec_fn=small_files)
+
+    def test_a_rewrite_gives_the_committed_table_and_keeps_the_file_mode(self):
+        umask = os.umask(0o022)
+        os.umask(umask)
+        with tempfile.TemporaryDirectory() as tmp:
+            tmp = pathlib.Path(tmp)
+            old, new = tmp / "old.tsv", tmp / "new.tsv"
+            old.write_bytes(b"a stale table\n")
+            old.chmod(0o640)
+            for out in (old, new):
+                result = run_generator("--output", str(out))
+                self.assertEqual(0, result.returncode, result.stderr)
+                self.assertEqual(TABLE.read_bytes(), out.read_bytes(),
+                                 f"{out.name} is not the committed table")
+            self.assertEqual(0o640, stat.S_IMODE(old.stat().st_mode), "the rewritten table's mode changed")
+            self.assertEqual(0o666 & ~umask, stat.S_IMODE(new.stat().st_mode), "a new table's mode")
+            self.assertEqual(["new.tsv", "old.tsv"], sorted(folder_state(tmp)), "files left beside the table")
 
 
 if __name__ == "__main__":
