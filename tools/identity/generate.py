@@ -48,6 +48,13 @@ the GUID texts of the anchors around its gap.
 In both modes all bytes that the order does not need come from the MD5 of the class name, and
 nothing depends on hash order, so reruns give the same table byte for byte.
 
+Bad input ends the generator with one line on stderr and status 2, and nothing written: a facts
+file that is missing, a folder or not UTF-8 text, one file given as both facts files, a malformed
+row (rows end at a line feed; class and parent names are ASCII), a class named twice in one facts
+file (a class may have a row in each file, whose facts are merged), or an --output that is a
+folder or a facts file.  The table is written to a temporary file in its folder and renamed over
+the output once complete, so a failed write leaves no partial table.
+
 Usage (from anywhere):
     python3 tools/identity/generate.py [--check] [--committed TABLE | --fresh]
                                        [--facts CORE CATALOGUE] [--output TABLE]
@@ -57,8 +64,11 @@ import argparse
 import bisect
 import hashlib
 import itertools
+import os
 import pathlib
+import stat
 import sys
+import tempfile
 
 REPO = pathlib.Path(__file__).resolve().parents[2]
 FACT_FILES = (REPO / "tools/identity/facts_core.tsv", REPO / "tools/identity/facts_catalogue.tsv")
@@ -153,17 +163,46 @@ class Fact:
         self.origin = {}
 
 
+def read_text(path, what):
+    """The UTF-8 text of `path`; a FactError naming the file and `what` it is when it is missing,
+    a folder, unreadable or not UTF-8."""
+    try:
+        data = path.read_bytes()
+    except FileNotFoundError:
+        raise FactError(f"the {what} {path} does not exist")
+    except IsADirectoryError:
+        raise FactError(f"the {what} {path} is a folder, not a file")
+    except OSError as e:
+        raise FactError(f"cannot read the {what} {path}: {e.strerror}")
+    try:
+        return data.decode("utf-8")
+    except UnicodeDecodeError as e:
+        line = data.count(b"\n", 0, e.start) + 1
+        raise FactError(f"the {what} {path} is not UTF-8 text: byte 0x{data[e.start]:02X} on line {line}")
+
+
+def is_name(text):
+    """A class name as C++ spells it: ASCII letters, digits and underscores, not led by a digit."""
+    return text.isascii() and text.isidentifier()
+
+
 def read_facts(paths):
-    """Reads and merges the fact files; returns ({class: Fact}, [notes about missing files])."""
+    """Reads and merges the fact files; returns {class: Fact}.  A class may have a row in each
+    file, whose facts are merged; two rows of one class in one file are refused, since one of
+    them is a slip and merging would hide which."""
+    texts = [read_text(path, "facts file") for path in paths]
+    for a, b in itertools.combinations(paths, 2):
+        if os.path.samefile(a, b):
+            raise FactError(f"the facts files {a} and {b} are one file")
     facts = {}
-    notes = []
-    for path in paths:
-        if not path.exists():
-            notes.append(f"{path.name} does not exist; its facts are missing")
-            continue
+    for path, text in zip(paths, texts):
         header_seen = False
-        for lineno, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+        rows_here = {}
+        # Lines end at a line feed only, so that line numbers are those an editor shows.
+        for lineno, line in enumerate(text.split("\n"), 1):
             where = f"{path.name}:{lineno}"
+            if line.endswith("\r"):
+                line = line[:-1]
             if not line.strip() or line.lstrip().startswith("#"):
                 continue
             cells = line.split("\t")
@@ -175,11 +214,15 @@ def read_facts(paths):
             if len(cells) != 5:
                 raise FactError(f"{where}: expected 5 tab-separated cells, found {len(cells)}")
             name, parent, guid, class_id, position = (c.strip() for c in cells)
-            if not name.startswith("CVELRAK") or not name.isidentifier():
+            if not name.startswith("CVELRAK") or not is_name(name):
                 raise FactError(f"{where}: '{name}' is not a class name of this library")
+            if name in rows_here:
+                raise FactError(f"{where}: {name} is named twice in {path.name}, here and on line "
+                                f"{rows_here[name]}")
+            rows_here[name] = lineno
             values = {}
             if parent != "-":
-                if not parent.isidentifier():
+                if not is_name(parent):
                     raise FactError(f"{where}: bad parent '{parent}' of {name}")
                 values["parent"] = parent
             if guid != "-":
@@ -193,7 +236,7 @@ def read_facts(paths):
                     raise FactError(f"{where}: bad class id '{class_id}' of {name} (0x + 8 upper-case hex)")
                 values["class_id"] = int(class_id, 16)
             if position != "-":
-                if not position.isdigit():
+                if not (position.isascii() and position.isdigit()):
                     raise FactError(f"{where}: bad position '{position}' of {name}")
                 values["position"] = int(position)
             fact = facts.setdefault(name, Fact(name))
@@ -208,7 +251,7 @@ def read_facts(paths):
                     fact.origin[field] = where
         if not header_seen:
             raise FactError(f"{path.name}: no header line")
-    return facts, notes
+    return facts
 
 
 def validate(facts):
@@ -569,10 +612,7 @@ class CommittedRow:
 
 def read_committed(path):
     """Reads a committed identity table; returns its rows in table order."""
-    try:
-        lines = path.read_text(encoding="utf-8").split("\n")
-    except (OSError, UnicodeDecodeError) as e:
-        raise FactError(f"cannot read the committed table {path}: {e}")
+    lines = read_text(path, "committed table").split("\n")
     if lines[0] != OUTPUT_HEADER:
         raise FactError(f"{path.name}:1: header must be {OUTPUT_HEADER.replace(chr(9), '<TAB>')}")
     rows, names, guids = [], {}, {}
@@ -586,7 +626,7 @@ def read_committed(path):
         index, name, parent, guid, class_id = cells
         if index != str(len(rows)):
             raise FactError(f"{where}: index {index} where {len(rows)} belongs")
-        if not name.startswith("CVELRAK") or not name.isidentifier() or not parent.isidentifier():
+        if not name.startswith("CVELRAK") or not is_name(name) or not is_name(parent):
             raise FactError(f"{where}: bad class or parent name")
         raw = parse_guid(guid)
         if raw is None:
@@ -842,7 +882,7 @@ def verify(facts, guids, order):
 def build(paths=FACT_FILES, committed=None):
     """Returns (table text, [notes]) for the given fact files; `committed` is the path of the
     committed table whose identities are kept, or None for a fresh generation."""
-    facts, notes = read_facts(paths)
+    facts = read_facts(paths)
     if not facts:
         raise FactError("no facts")
     rows = None
@@ -860,6 +900,7 @@ def build(paths=FACT_FILES, committed=None):
     order = dictionary_order({n: facts[n].parent for n in facts}, keys)
     verify(facts, guids, order)
 
+    notes = []
     hosts = sum(1 for n in facts if is_host(facts[n].parent))
     if len(facts) != EXPECTED_CLASSES:
         notes.append(f"the facts name {len(facts)} classes, not {EXPECTED_CLASSES}")
@@ -872,6 +913,35 @@ def build(paths=FACT_FILES, committed=None):
         cid = class_id_of_first_field(int.from_bytes(guids[n][:4], "big"))
         lines.append(f"{i}\t{n}\t{facts[n].parent}\t{guid_text(guids[n])}\t0x{cid:08X}")
     return "\n".join(lines) + "\n", notes
+
+
+def write_whole(path, data):
+    """Writes `data` to `path` whole or not at all: into a temporary file in the same folder, which
+    then replaces `path`, so that a failed write leaves no partial table and an earlier table as
+    it was.  An existing table keeps its permissions (and a symbolic link to it stays a link); a
+    new one gets those the umask allows, as a plain write would give it."""
+    path = path.resolve()
+    path.parent.mkdir(parents=True, exist_ok=True)
+    try:
+        mode = stat.S_IMODE(path.stat().st_mode)
+    except FileNotFoundError:
+        umask = os.umask(0)
+        os.umask(umask)
+        mode = 0o666 & ~umask
+    fd, temporary = tempfile.mkstemp(dir=path.parent, prefix=f".{path.name}.", suffix=".tmp")
+    try:
+        with os.fdopen(fd, "wb") as f:
+            f.write(data)
+            f.flush()
+            os.fsync(f.fileno())
+        os.chmod(temporary, mode)
+        os.replace(temporary, path)
+    except BaseException:
+        try:
+            os.unlink(temporary)
+        except OSError:
+            pass
+        raise
 
 
 def main(argv=None):
@@ -895,6 +965,14 @@ def main(argv=None):
         print(f"generate.py: error: the committed table {committed} does not exist; name it with "
               f"--committed, or pass --fresh for a first generation", file=sys.stderr)
         return 2
+    if args.output.is_dir():
+        print(f"generate.py: error: --output {args.output} is a folder; name the table file itself",
+              file=sys.stderr)
+        return 2
+    if not args.check and args.output.exists() and \
+            any(p.exists() and os.path.samefile(p, args.output) for p in paths):
+        print(f"generate.py: error: --output {args.output} is one of the facts files", file=sys.stderr)
+        return 2
     if args.fresh and not args.check and args.output.exists():
         print(f"generate.py: error: --fresh would replace {args.output}, whose GUIDs and class ids "
               f"are permanent; generate without --fresh to keep them", file=sys.stderr)
@@ -906,15 +984,23 @@ def main(argv=None):
         return 2
     for note in notes:
         print(f"generate.py: note: {note}", file=sys.stderr)
-    if args.check:
-        current = args.output.read_bytes() if args.output.exists() else None
-        if current != text.encode("utf-8"):
-            print(f"generate.py: {args.output} is not what the facts give; rerun without --check",
-                  file=sys.stderr)
-            return 1
-        return 0
-    args.output.parent.mkdir(parents=True, exist_ok=True)
-    args.output.write_bytes(text.encode("utf-8"))
+    try:
+        if args.check:
+            try:
+                current = args.output.read_bytes()
+            except FileNotFoundError:
+                current = None
+            if current != text.encode("utf-8"):
+                print(f"generate.py: {args.output} is not what the facts give; rerun without --check",
+                      file=sys.stderr)
+                return 1
+            return 0
+        write_whole(args.output, text.encode("utf-8"))
+    except OSError as e:
+        why = f"{e.filename}: {e.strerror}" if e.filename else e.strerror or e
+        print(f"generate.py: error: cannot {'read' if args.check else 'write'} {args.output}: {why}",
+              file=sys.stderr)
+        return 2
     return 0
 
 

@@ -9,10 +9,17 @@ the generator is only run as a program.  Run from the repository root:
 import os
 import pathlib
 import re
+import signal
+import stat
 import subprocess
 import sys
 import tempfile
 import unittest
+
+try:
+    import resource
+except ImportError:  # not on Windows
+    resource = None
 
 HERE = pathlib.Path(__file__).resolve().parent
 REPO = HERE.parents[1]
@@ -76,9 +83,22 @@ def order_rule(parent, guid):
     return order
 
 
-def run_generator(*args, env=None):
-    return subprocess.run([sys.executable, str(GENERATOR), *args], cwd=REPO, env=env,
-                          capture_output=True, text=True)
+def run_generator(*args, env=None, cwd=REPO, **options):
+    # Class names in messages are checked as UTF-8 text, whatever the locale.
+    env = dict(os.environ if env is None else env, PYTHONIOENCODING="utf-8")
+    return subprocess.run([sys.executable, str(GENERATOR), *args], cwd=cwd, env=env,
+                          capture_output=True, encoding="utf-8", errors="replace", **options)
+
+
+def folder_state(folder):
+    """{relative path: bytes, or None for a folder} of everything under `folder`."""
+    return {str(p.relative_to(folder)): None if p.is_dir() else p.read_bytes()
+            for p in sorted(folder.rglob("*"))}
+
+
+# A minimal synthetic facts file: its header and the topology root.
+FACT_HEADER = "class\tparent\tguid\tclass_id\tposition\n"
+ROOT_ROW = "CVELRAKTopoFilePossibility\tCTqConfigured\t5ad5f251-d179-3a74-c973-df345e359d30\t-\t0\n"
 
 
 # A module topology that a future catalogue might add: an existing module (PXI 7346) under an
@@ -210,8 +230,7 @@ class Generator(unittest.TestCase):
             self.assertEqual(1, result.returncode, result.stderr)
 
     def test_conflicting_and_unmeetable_facts_stop_the_generator(self):
-        header = "class\tparent\tguid\tclass_id\tposition\n"
-        root = "CVELRAKTopoFilePossibility\tCTqConfigured\t5ad5f251-d179-3a74-c973-df345e359d30\t-\t0\n"
+        header, root = FACT_HEADER, ROOT_ROW
         cases = {
             "class id clash between the files": (
                 "CVELRAKTopoFilePossibility\tCTqConfigured\t-\t0x51F2D55A\t0\n",
@@ -241,9 +260,8 @@ class Generator(unittest.TestCase):
                 self.assertFalse(out.exists(), f"{label}: a table was written anyway")
 
     def test_fresh_generation_meets_synthetic_facts_and_never_replaces_a_table(self):
-        header = "class\tparent\tguid\tclass_id\tposition\n"
-        core = header + (
-            "CVELRAKTopoFilePossibility\tCTqConfigured\t5ad5f251-d179-3a74-c973-df345e359d30\t-\t0\n"
+        header = FACT_HEADER
+        core = header + ROOT_ROW + (
             "CVELRAKA\tCVELRAKTopoFilePossibility\t-\t-\t-\n"
             "CVELRAKA1\tCVELRAKA\t-\t0x40000010\t-\n"
             "CVELRAKA2\tCVELRAKA\t-\t-\t-\n"
@@ -387,6 +405,110 @@ class CommittedIdentities(unittest.TestCase):
             self.assertIn("absent.tsv", result.stderr)
             self.assertIn("--fresh", result.stderr)
             self.assertFalse(out.exists(), "a table was written anyway")
+
+
+class BadInput(unittest.TestCase):
+    """Bad input ends the generator with one line on stderr and status 2, without a traceback, and
+    leaves the folder as it was: no table, partial or whole, and no temporary file."""
+
+    FOLDER = object()   # a catalogue that is a folder
+
+    def assert_refused(self, label, tmp, args, culprits, **options):
+        before = folder_state(tmp)
+        result = run_generator(*map(str, args), **options)
+        self.assertEqual(2, result.returncode, f"{label}: {result.stderr}")
+        lines = result.stderr.splitlines()
+        self.assertEqual(1, len(lines), f"{label}: not one line: {result.stderr}")
+        self.assertTrue(lines[0].startswith("generate.py: error: "), f"{label}: {lines[0]}")
+        for culprit in culprits:
+            self.assertIn(culprit, lines[0], f"{label}: the message does not name {culprit}")
+        self.assertEqual(before, folder_state(tmp), f"{label}: the folder changed")
+
+    def test_bad_facts_files_and_rows_are_refused_in_both_modes(self):
+        def row(name="CVELRAKA", parent="CTqConfigured", position="-"):
+            return f"{name}\t{parent}\t-\t-\t{position}\n"
+
+        cases = {
+            # label: (catalogue: text, bytes, None for none or FOLDER; what the message names)
+            "missing catalogue": (None, ["cat.tsv", "does not exist"]),
+            "catalogue is a folder": (self.FOLDER, ["cat.tsv", "folder"]),
+            "catalogue not UTF-8": ((FACT_HEADER + row() + row(name="CVELRAK\u00c4")).encode("latin-1"),
+                                    ["cat.tsv", "UTF-8", "line 3"]),
+            "non-ASCII letter in a class name": (FACT_HEADER + row(name="CVELRAK\u00c4"), ["CVELRAK\u00c4"]),
+            "non-ASCII letter in a host parent": (FACT_HEADER + row(parent="CTq\u00c4"), ["CTq\u00c4"]),
+            "non-ASCII digit as a position": (FACT_HEADER + row(position="\u00b2"), ["CVELRAKA", "\u00b2"]),
+            "a class named twice in one file": (FACT_HEADER + row() + row(), ["CVELRAKA", "cat.tsv"]),
+            # Rows end at a line feed only: a form feed does not start a row of its own.
+            "a form feed inside a row": (FACT_HEADER + row()[:-1] + "\f" + row(name="CVELRAKB"),
+                                         ["cat.tsv:2", "5 tab-separated cells"]),
+        }
+        for label, (catalogue, culprits) in cases.items():
+            for mode in (["--fresh"], []):
+                with self.subTest(label, mode=mode), tempfile.TemporaryDirectory() as tmp:
+                    tmp = pathlib.Path(tmp)
+                    core, cat = tmp / "core.tsv", tmp / "cat.tsv"
+                    core.write_text(FACT_HEADER + ROOT_ROW, encoding="utf-8")
+                    if catalogue is self.FOLDER:
+                        cat.mkdir()
+                    elif isinstance(catalogue, bytes):
+                        cat.write_bytes(catalogue)
+                    elif catalogue is not None:
+                        cat.write_text(catalogue, encoding="utf-8")
+                    self.assert_refused(label, tmp, ["--facts", core, cat, "--output", tmp / "out.tsv",
+                                                     *mode], culprits)
+
+    def test_bad_paths_are_refused(self):
+        cases = {
+            # label: (the second facts file, arguments after --facts, what the message names)
+            "--output names a folder": ("catalogue.tsv", ["--output", "folder"], ["folder"]),
+            "--fresh, --output names a folder": ("catalogue.tsv", ["--fresh", "--output", "folder"],
+                                                 ["folder"]),
+            "--check, --output names a folder": ("catalogue.tsv", ["--check", "--output", "folder"],
+                                                 ["folder"]),
+            "--output is a facts file": ("catalogue.tsv", ["--output", "core.tsv"], ["core.tsv", "facts file"]),
+            "--output below a file": ("catalogue.tsv", ["--output", "core.tsv/out.tsv"],
+                                      ["cannot write", "core.tsv"]),
+            "--committed names a folder": ("catalogue.tsv", ["--committed", "folder", "--output", "out.tsv"],
+                                           ["committed table", "folder"]),
+            "one facts file given twice": ("core.tsv", ["--output", "out.tsv"], ["core.tsv", "one file"]),
+        }
+        for label, (second, extra, culprits) in cases.items():
+            with self.subTest(label), tempfile.TemporaryDirectory() as tmp:
+                tmp = pathlib.Path(tmp)
+                copy_facts(tmp)
+                (tmp / "folder").mkdir()
+                args = ["--facts", "core.tsv", second, *extra]
+                self.assert_refused(label, tmp, args, culprits, cwd=tmp)
+
+    @unittest.skipUnless(resource and hasattr(signal, "SIGXFSZ"), "needs a file size limit")
+    def test_a_failed_write_leaves_the_earlier_table_whole(self):
+        # A file size limit below the table's size makes the write itself fail, after every check.
+        def small_files():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+
+        with tempfile.TemporaryDirectory() as tmp:
+            tmp = pathlib.Path(tmp)
+            (tmp / "out.tsv").write_bytes(b"an earlier table\n")
+            self.assert_refused("a failed write", tmp, ["--output", tmp / "out.tsv"], ["cannot write"],
+                                preexec_fn=small_files)
+
+    def test_a_rewrite_gives_the_committed_table_and_keeps_the_file_mode(self):
+        umask = os.umask(0o022)
+        os.umask(umask)
+        with tempfile.TemporaryDirectory() as tmp:
+            tmp = pathlib.Path(tmp)
+            old, new = tmp / "old.tsv", tmp / "new.tsv"
+            old.write_bytes(b"a stale table\n")
+            old.chmod(0o640)
+            for out in (old, new):
+                result = run_generator("--output", str(out))
+                self.assertEqual(0, result.returncode, result.stderr)
+                self.assertEqual(TABLE.read_bytes(), out.read_bytes(),
+                                 f"{out.name} is not the committed table")
+            self.assertEqual(0o640, stat.S_IMODE(old.stat().st_mode), "the rewritten table's mode changed")
+            self.assertEqual(0o666 & ~umask, stat.S_IMODE(new.stat().st_mode), "a new table's mode")
+            self.assertEqual(["new.tsv", "old.tsv"], sorted(folder_state(tmp)), "files left beside the table")
 
 
 if __name__ == "__main__":
