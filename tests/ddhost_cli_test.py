@@ -3,6 +3,7 @@ import concurrent.futures
 import json
 import os
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -252,6 +253,17 @@ class HostileInput(unittest.TestCase):
             with self.subTest(keep=keep):
                 done = run("info", "--library", cut)
                 self.assertFailsCleanly(done, "cut")
+
+    def test_the_file_checked_is_the_file_loaded(self):
+        """Once checked, the library's path is made to name a FIFO: what loads is the file checked."""
+        folder = self.copy_of_the_build()
+        library = os.path.join(folder, "VELRAKDD.so")
+        env = dict(os.environ, LD_PRELOAD=os.path.join(FIXTURES, "swap_at_load_preload.so"), VELRAK_SWAP_PATH=library)
+        done = subprocess.run([os.path.join(folder, "ddhost"), "info", "--json", "--library", library],
+                              capture_output=True, text=True, timeout=60, env=env)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(json.loads(done.stdout)["component_count"], 1)
+        self.assertTrue(stat.S_ISFIFO(os.stat(library).st_mode), "the path named a FIFO while the library loaded")
 
     def test_files_that_are_no_library(self):
         for name, content in (("empty.so", b""), ("text.so", b"not a library at all\n" * 10)):
