@@ -1,5 +1,6 @@
-// The host program's command line: any arguments are either refused with a UsageError or give
-// options that keep the parser's promises. Input: the arguments, separated by NUL bytes.
+// The host program's command line: any arguments are either refused with a UsageError, whose line as
+// printed holds no control character, or give options that keep the parser's promises. Input: the
+// arguments, separated by NUL bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -23,7 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool countFits = !options.count || *options.count <= static_cast<std::int32_t>(options.tags.size());
     const bool tagsGiven = !options.tagsGiven || !options.tags.empty();
     if (!known || !countFits || !tagsGiven || (options.flag != 0 && options.flag != 1)) std::abort();
-  } catch (const ddhost::UsageError&) {
+  } catch (const ddhost::UsageError& error) {
+    for (const char c : ddhost::Printable(error.what())) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x20 || byte == 0x7F) std::abort();
+    }
   }
   return 0;
 }
