@@ -1,24 +1,38 @@
 #!/usr/bin/env python3
-"""The committed record of what every class's initialisation makes, and the build compared with it.
+"""The committed record of what every class is and makes, and the build compared with it.
 
-tests/catalogue_record.tsv holds, for every class in dictionary order, the number of objects and the
-SHA-256 of what `ddhost create CLASS --json` prints for count 0 and for count -1 (or "=" where that
-is the same), with every object GUID that is not null masked, since children get fresh ones. The
-catalogue is verified data: a change to any value, name, order or byte length of any class changes
-its digest, so it shows up here as a reviewed change of the record.
+tests/catalogue_record.txt holds, for every class in dictionary order, its identity and member list
+as `ddhost classes` prints them, then every object its initialisation makes at count 0 with each
+member's value as `ddhost create CLASS` prints them, and the same for count -1 where that differs.
+Every object GUID that is not null is masked as "fresh", since children get new ones every run. The
+catalogue is verified data: a change to any value, name, order or byte length of any class, or to a
+class's identity or member list, shows up here line by line as a reviewed change of the record.
 
-  catalogue-record.py check [--ddhost PATH]          classes whose build differs from the record
+  catalogue-record.py check [--ddhost PATH]          where the build differs from the record
   catalogue-record.py write [--ddhost PATH]          rewrite the record from the build
-  catalogue-record.py show CLASS [--count N] [--ddhost PATH]
-                                                     the readable dump of one class's objects
+  catalogue-record.py show CLASS [--count N]         the class's block as the record holds it
   catalogue-record.py diff CLASS --against PATH [--count N] [--ddhost PATH]
-                                                     the difference between two builds' dumps
+                                                     the class as two builds make it, as a diff
+
+PATH is used as given; a name without a slash is a file in the current folder, never one found on
+PATH. --record FILE reads (and writes) another record.
+
+Statuses:
+  0  the build agrees with the record (check), the two builds agree (diff), done (show, write)
+  1  the build differs from the record (check), or the two builds differ (diff); each difference is
+     a line on stdout
+  2  bad arguments, or a class that the record (show) or the build (diff) does not hold
+  3  the record cannot be read or written, or is malformed (a class given twice included); found
+     before the build is run
+  4  the host program cannot be run, fails, or prints what it does not print: output that is not
+     UTF-8 or (classes --json) not JSON, a class named twice, text out of its shape
+Every failure (statuses 2 to 4) is one line on stderr.
 """
 
 import argparse
 import concurrent.futures
+import dataclasses
 import difflib
-import hashlib
 import json
 import os
 import pathlib
@@ -27,130 +41,345 @@ import subprocess
 import sys
 
 REPO = pathlib.Path(__file__).resolve().parents[1]
-RECORD = REPO / "tests" / "catalogue_record.tsv"
-DDHOST = REPO / "build" / "bin" / "ddhost"
-HEADER = "class\tobjects\tcount0_sha256\tobjects_minus1\tcount_minus1_sha256"
+RECORD = REPO / "tests" / "catalogue_record.txt"
+DDHOST = str(REPO / "build" / "bin" / "ddhost")
 PREAMBLE = """\
-# What every class's initialisation makes: for each class in dictionary order, the objects made and
-# the SHA-256 of `ddhost create CLASS --json`, for count 0 and for count -1 ("=" where the same),
-# with every object GUID that is not null masked as "fresh". Written by scripts/catalogue-record.py;
-# a change here is a change of the catalogue, to be reviewed as one.
+# What every class of the dictionary is and makes, in dictionary order: "class" and the class as
+# `ddhost classes` prints it (index, name, display name, GUID, class id, parent), a line per member;
+# then "CLASS count 0" and each object its initialisation makes, as `ddhost create CLASS` prints it
+# (identity, then one member a line), and the same for count -1 where it differs from count 0.
+# Object GUIDs that are not null read "fresh": children get new ones every run. Rewrite it with
+# `scripts/catalogue-record.py write` after a reviewed change; a change here is a change of the
+# catalogue, to be reviewed as one.
 """
-GUID_FIELD = re.compile(r'("(?:object_guid|ObjectGuid)": )"([0-9a-f]{8}(?:-[0-9a-f]{4}){3}-[0-9a-f]{12})"')
 NULL_GUID = "00000000-0000-0000-0000-000000000000"
+# The two places an object's own GUID stands in the host program's text: its identity line and its
+# ObjectGuid member.
+OBJECT_GUID = re.compile(
+    r'^(  class GUID .*, object GUID |  ObjectGuid = ")([0-9a-f]{8}(?:-[0-9a-f]{4}){3}-[0-9a-f]{12})("?)$')
+COUNTS = (0, -1)
 
 
-def masked(text):
-    """Object GUIDs made fresh for each run become "fresh"; a null one stays as it is."""
-    return GUID_FIELD.sub(lambda m: m.group(0) if m.group(2) == NULL_GUID else f'{m.group(1)}"fresh"', text)
+class Refusal(Exception):
+    """A failure that ends the script with one line and its status."""
+
+    def __init__(self, status, message):
+        super().__init__(message)
+        self.status = status
 
 
-def create(ddhost, name, count):
-    done = subprocess.run([str(ddhost), "create", name, "--count", str(count), "--json"],
-                          capture_output=True, text=True, timeout=300)
+def record_error(message):
+    return Refusal(3, message)
+
+
+def host_error(message):
+    return Refusal(4, message)
+
+
+def masked(line):
+    """An object GUID that is not null becomes "fresh"; a null one stays as it is."""
+    found = OBJECT_GUID.match(line)
+    if found is None or found.group(2) == NULL_GUID:
+        return line
+    return found.group(1) + "fresh" + found.group(3)
+
+
+# --- the host program ------------------------------------------------------------------------------
+
+def program(given):
+    """The host program as given: a name without a slash is a file in the current folder."""
+    return given if "/" in given else os.path.join(".", given)
+
+
+def run(ddhost, *args):
+    command = f"{ddhost} {' '.join(args)}"
+    try:
+        done = subprocess.run([ddhost, *args], capture_output=True, timeout=300)
+    except (OSError, subprocess.SubprocessError) as error:
+        raise host_error(f"cannot run {command}: {error}")
     if done.returncode != 0:
-        raise RuntimeError(f"ddhost create {name} --count {count} failed: {done.stderr.strip()}")
-    return masked(done.stdout)
+        said = done.stderr.decode("utf-8", "replace").strip().splitlines()
+        raise host_error(f"{command} failed with status {done.returncode}" + (f": {said[-1]}" if said else ""))
+    try:
+        return done.stdout.decode("utf-8")
+    except UnicodeDecodeError as error:
+        raise host_error(f"{command} printed what is not UTF-8 (byte {error.start})")
 
 
-def classes(ddhost):
-    done = subprocess.run([str(ddhost), "classes", "--json"], capture_output=True, text=True, timeout=300)
-    if done.returncode != 0:
-        raise RuntimeError(f"ddhost classes failed: {done.stderr.strip()}")
-    return [c["name"] for c in json.loads(done.stdout)["classes"]]
+def class_names(ddhost):
+    """The build's classes in dictionary order; a class named twice is the build's mistake."""
+    text = run(ddhost, "classes", "--json")
+    try:
+        names = [c["name"] for c in json.loads(text)["classes"]]
+    except (ValueError, KeyError, TypeError) as error:
+        raise host_error(f"{ddhost} classes --json printed what is not its JSON ({error})")
+    if not all(isinstance(n, str) and re.fullmatch(r"\S+", n) for n in names):
+        raise host_error(f"{ddhost} classes --json names a class that is not one word")
+    seen = set()
+    for name in names:
+        if name in seen:
+            raise host_error(f"the build names class {name} twice")
+        seen.add(name)
+    return names
 
 
-def digest(text):
-    return hashlib.sha256(text.encode("utf-8")).hexdigest()
+def class_texts(ddhost, names):
+    """Each class as `ddhost classes` prints it: its identity line and its member lines."""
+    texts = []
+    for line in run(ddhost, "classes").splitlines():
+        if line.startswith("    ") and texts:
+            texts[-1].append(line)
+        else:
+            texts.append([line])
+    for index, name in enumerate(names):
+        if index >= len(texts) or not texts[index][0].startswith(f"{index} {name} "):
+            raise host_error(f"{ddhost} classes does not print class {index} {name} where --json has it")
+    if len(texts) != len(names):
+        raise host_error(f"{ddhost} classes prints {len(texts)} classes, --json {len(names)}")
+    return texts
 
 
-def row_of(ddhost, name):
-    whole = create(ddhost, name, 0)
-    bare = create(ddhost, name, -1)
-    objects = len(json.loads(whole)["objects"])
-    if bare == whole:
-        return [name, str(objects), digest(whole), "=", "="]
-    return [name, str(objects), digest(whole), str(len(json.loads(bare)["objects"])), digest(bare)]
+def objects_made(ddhost, name, count):
+    return [masked(line) for line in run(ddhost, "create", name, "--count", str(count)).splitlines()]
 
 
-def build_rows(ddhost):
-    names = classes(ddhost)
+def counted(name, count, lines):
+    """One count's part of a class's block: a header line, then each object under a header that names
+    the class and the count, so that every hunk of a diff can be placed."""
+    objects = sum(1 for line in lines if line.startswith("object "))
+    out = [f"{name} count {count}: {objects} object{'' if objects == 1 else 's'}"]
+    out += [f"{name} count {count} {line}" if line.startswith("object ") else line for line in lines]
+    return out
+
+
+def class_block(ddhost, name, class_text):
+    """A class's block of the record as this build makes it."""
+    whole = objects_made(ddhost, name, 0)
+    bare = objects_made(ddhost, name, -1)
+    block = ["class " + class_text[0], *class_text[1:], *counted(name, 0, whole)]
+    return block + ([f"{name} count -1: as count 0"] if bare == whole else counted(name, -1, bare))
+
+
+def built_blocks(ddhost, only=None):
+    """Every class's block (or only the named one's) as the build makes it, in dictionary order."""
+    names = class_names(ddhost)
+    texts = class_texts(ddhost, names)
+    wanted = [(n, t) for n, t in zip(names, texts) if only is None or n == only]
+    if only is not None and not wanted:
+        raise Refusal(2, f"the build of {ddhost} has no class {only}")
     with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 4) as pool:
-        return list(pool.map(lambda n: row_of(ddhost, n), names))
+        return list(pool.map(lambda job: class_block(ddhost, *job), wanted))
 
 
-def read_record(path=RECORD):
-    lines = [l for l in path.read_text(encoding="utf-8").splitlines() if l and not l.startswith("#")]
-    if not lines or lines[0] != HEADER:
-        raise RuntimeError(f"{path}: the header must be {HEADER!r}")
-    return [l.split("\t") for l in lines[1:]]
+# --- the record's shape ----------------------------------------------------------------------------
+
+@dataclasses.dataclass
+class Part:
+    """A header line of a class's block (its identity, a count, an object) and the lines beneath."""
+    label: str
+    value: str
+    members: list  # (key, value) pairs
 
 
-def record_text(rows):
-    return PREAMBLE + HEADER + "\n" + "".join("\t".join(r) + "\n" for r in rows)
+@dataclasses.dataclass
+class ClassBlock:
+    name: str
+    parts: list
+    lines: list  # the block's lines as they stand
 
 
-def compare(record, rows):
-    """Lines that say where the build and the record differ; none when they agree."""
+CLASS_LINE = re.compile(r"class (\d+) (\S+) (.+)")
+CLASS_MEMBER = re.compile(r"    (0x[0-9A-F]{8}) (.+)")
+COUNT_LINE = re.compile(r"(\S+) count (0|-1): (as count 0|(\d+) objects?)")
+OBJECT_LINE = re.compile(r"(\S+) count (0|-1) object (\d+): (\S+)")
+OBJECT_IDENTITY = re.compile(r"  (class GUID .+)")
+OBJECT_MEMBER = re.compile(r"  (\S.*?) = (.+)")
+
+
+def keyed(pairs):
+    """Pairs whose key stands more than once are told apart by their place: "name (2)"."""
+    seen = {}
+    out = []
+    for key, value in pairs:
+        seen[key] = seen.get(key, 0) + 1
+        out.append((key if seen[key] == 1 else f"{key} ({seen[key]})", value))
+    return out
+
+
+def parse(lines, where, fail):
+    """Class blocks of record lines, the "#" preamble left out; `fail` makes the error of a line out
+    of its shape or of a class given twice, which names it as "where:LINE"."""
+    blocks = []
+    at = 0
+
+    def take(pattern, what, check=lambda found: True):
+        nonlocal at
+        if at >= len(lines):
+            raise fail(f"{where}: ends where {what} should follow")
+        found = pattern.fullmatch(lines[at])
+        if found is None or not check(found):
+            raise fail(f"{where}:{at + 1}: {what} expected, not {lines[at]!r}")
+        at += 1
+        return found
+
+    while at < len(lines) and lines[at].startswith("#"):
+        at += 1
+    first_line = {}
+    while at < len(lines):
+        start = at
+        name = take(CLASS_LINE, "a class line ('class INDEX NAME ...')").group(2)
+        if name in first_line:
+            raise fail(f"{where}:{start + 1}: class {name} is given twice (first at line {first_line[name]})")
+        first_line[name] = start + 1
+        members = []
+        while at < len(lines) and lines[at].startswith("    "):
+            members.append(take(CLASS_MEMBER, "a member line ('    TAG TYPE NAME flag F')").groups())
+        parts = [Part("class", lines[start][len("class "):], keyed(members))]
+        for count in COUNTS:
+            header = take(COUNT_LINE, f"'{name} count {count}: N objects'",
+                          lambda found: found.group(1) == name and int(found.group(2)) == count and (
+                              count != 0 or found.group(4) is not None))
+            parts.append(Part(f"count {count}", header.group(3), []))
+            for _ in range(int(header.group(4) or 0)):
+                head = take(OBJECT_LINE, f"'{name} count {count} object ID: CLASS'",
+                            lambda found: found.group(1) == name and int(found.group(2)) == count)
+                identity = take(OBJECT_IDENTITY, "the object's GUIDs ('  class GUID ...')").group(1)
+                values = []
+                while at < len(lines) and lines[at].startswith("  ") and not lines[at].startswith("    "):
+                    values.append(take(OBJECT_MEMBER, "a member line ('  NAME = VALUE')").groups())
+                parts.append(Part(f"count {count}, object {head.group(3)} ({head.group(4)})", identity,
+                                  keyed(values)))
+        blocks.append(ClassBlock(name, parts, lines[start:at]))
+    return blocks
+
+
+def read_record(path):
+    try:
+        text = path.read_bytes().decode("utf-8")
+    except OSError as error:
+        raise record_error(f"cannot read the record {path}: {error.strerror or error}")
+    except UnicodeDecodeError as error:
+        raise record_error(f"{path}: not UTF-8 (byte {error.start})")
+    return parse(text.splitlines(), str(path), record_error)
+
+
+def record_text(blocks):
+    return PREAMBLE + "".join(line + "\n" for block in blocks for line in block)
+
+
+# --- comparison ------------------------------------------------------------------------------------
+
+def compared(where, recorded, built, what, things):
+    """Lines that say how two keyed lists differ: a value changed, a key missing or extra, or the
+    keys in another order. `where` names the list's owner (nothing for the classes themselves)."""
     problems = []
-    recorded = {r[0]: r for r in record}
-    built = {r[0]: r for r in rows}
-    for name in built:
-        if name not in recorded:
-            problems.append(f"{name}: in the build, not in the record")
-        elif recorded[name] != built[name]:
-            what = [label for label, i in (("count 0", 2), ("count -1", 4)) if recorded[name][i] != built[name][i]]
-            if recorded[name][1] != built[name][1] or recorded[name][3] != built[name][3]:
-                what.append(f"objects {recorded[name][1]}/{recorded[name][3]} -> {built[name][1]}/{built[name][3]}")
-            problems.append(f"{name}: differs ({', '.join(what)})")
-    for name in recorded:
-        if name not in built:
-            problems.append(f"{name}: in the record, not in the build")
-    if not problems and [r[0] for r in record] != [r[0] for r in rows]:
-        problems.append("the classes stand in another order than in the record")
+    theirs, ours = dict(recorded), dict(built)
+
+    def named(key):
+        return f"{where}, {what}{key}" if where else key
+
+    def shown(value):
+        return f" ({value})" if value else ""
+
+    for key, value in built:
+        if key not in theirs:
+            problems.append(f"{named(key)}: in the build, not in the record{shown(value)}")
+        elif theirs[key] != value:
+            problems.append(f"{named(key)}: recorded {theirs[key]}, built {value}")
+    for key, value in recorded:
+        if key not in ours:
+            problems.append(f"{named(key)}: in the record, not in the build{shown(value)}")
+    if [k for k, _ in recorded if k in ours] != [k for k, _ in built if k in theirs]:
+        problems.append(f"{where + ': ' if where else ''}the {things} stand in another order than in the record")
     return problems
 
 
-def readable(text):
-    return json.dumps(json.loads(text), indent=1, ensure_ascii=False) + "\n"
+def compare(recorded, built):
+    """Lines that say where the build and the record differ, each naming the class, the part (count,
+    object) and the member with the recorded and the built value; none when they agree."""
+    theirs = {b.name: b for b in recorded}
+    problems = compared("", [(b.name, "") for b in recorded], [(b.name, "") for b in built], "", "classes")
+    for block in built:
+        if block.name not in theirs:
+            continue
+        old = {p.label: p for p in theirs[block.name].parts}
+        problems += compared(block.name, [(p.label, p.value) for p in theirs[block.name].parts],
+                             [(p.label, p.value) for p in block.parts], "", "objects")
+        for part in block.parts:
+            if part.label in old:
+                problems += compared(f"{block.name}, {part.label}", old[part.label].members, part.members,
+                                     "member ", "members")
+    return problems
+
+
+def only_count(lines, name, count):
+    """The lines of one count of a class's block; count -1 "as count 0" brings count 0's with it."""
+    if count is None:
+        return lines
+    out, inside = [], False
+    for line in lines:
+        if not line.startswith(" "):
+            inside = line.startswith((f"{name} count {count}:", f"{name} count {count} "))
+        if inside:
+            out.append(line)
+    return out + (only_count(lines, name, 0) if out and out[0].endswith(": as count 0") else [])
+
+
+class Arguments(argparse.ArgumentParser):
+    """Bad arguments are one line and status 2, as every other refusal is one line."""
+
+    def error(self, message):
+        self.exit(2, f"catalogue-record.py: {message}; --help says how it is used\n")
 
 
 def main(argv=None):
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap = Arguments(description=__doc__.split("\n\n")[0],
+                                 formatter_class=argparse.RawDescriptionHelpFormatter,
+                                 epilog=__doc__.split("\n\n", 1)[1])
     ap.add_argument("command", choices=("check", "write", "show", "diff"))
     ap.add_argument("name", nargs="?", help="class name (show, diff)")
-    ap.add_argument("--ddhost", type=pathlib.Path, default=DDHOST, help="the host program of the build")
-    ap.add_argument("--against", type=pathlib.Path, help="another build's host program (diff)")
-    ap.add_argument("--count", type=int, default=0, choices=(0, -1))
+    ap.add_argument("--ddhost", type=program, default=DDHOST, help="the host program of the build")
+    ap.add_argument("--against", type=program, help="another build's host program (diff)")
+    ap.add_argument("--count", type=int, choices=COUNTS, help="only this count's objects (show, diff)")
     ap.add_argument("--record", type=pathlib.Path, default=RECORD)
     args = ap.parse_args(argv)
+    if args.command in ("show", "diff") and not args.name:
+        ap.error(f"{args.command} needs a class name")
+    if args.command == "diff" and args.against is None:
+        ap.error("diff needs --against")
     try:
-        if args.command in ("show", "diff") and not args.name:
-            ap.error(f"{args.command} needs a class name")
         if args.command == "show":
-            sys.stdout.write(readable(create(args.ddhost, args.name, args.count)))
+            found = [b for b in read_record(args.record) if b.name == args.name]
+            if not found:
+                raise Refusal(2, f"the record {args.record} has no class {args.name}")
+            sys.stdout.writelines(line + "\n" for line in only_count(found[0].lines, args.name, args.count))
             return 0
         if args.command == "diff":
-            if args.against is None:
-                ap.error("diff needs --against")
-            ours = readable(create(args.ddhost, args.name, args.count)).splitlines(keepends=True)
-            theirs = readable(create(args.against, args.name, args.count)).splitlines(keepends=True)
-            sys.stdout.writelines(difflib.unified_diff(theirs, ours, str(args.against), str(args.ddhost)))
+            ours, theirs = (only_count(built_blocks(ddhost, args.name)[0], args.name, args.count)
+                            for ddhost in (args.ddhost, args.against))
+            sys.stdout.writelines(line + "\n" for line in difflib.unified_diff(
+                theirs, ours, args.against, args.ddhost, lineterm=""))
             return 0 if ours == theirs else 1
-        rows = build_rows(args.ddhost)
         if args.command == "write":
-            args.record.write_text(record_text(rows), encoding="utf-8")
+            blocks = built_blocks(args.ddhost)
+            parse([line for block in blocks for line in block], args.ddhost, host_error)
+            try:
+                args.record.write_text(record_text(blocks), encoding="utf-8")
+            except OSError as error:
+                raise record_error(f"cannot write the record {args.record}: {error.strerror or error}")
             return 0
-        problems = compare(read_record(args.record), rows)
+        recorded = read_record(args.record)
+        lines = [line for block in built_blocks(args.ddhost) for line in block]
+        problems = compare(recorded, parse(lines, args.ddhost, host_error))
         for line in problems:
             print(line)
         if problems:
-            print(f"{len(problems)} classes differ from {args.record}; `show` prints a class's objects, "
-                  "`diff --against` compares two builds", file=sys.stderr)
+            print(f"catalogue-record.py: the build differs from {args.record} in {len(problems)} places; "
+                  "`diff CLASS --against OTHER` compares two builds", file=sys.stderr)
         return 1 if problems else 0
-    except (RuntimeError, OSError) as error:
-        print(f"catalogue-record.py: {error}", file=sys.stderr)
-        return 2
+    except Refusal as refusal:
+        print(f"catalogue-record.py: {refusal}", file=sys.stderr)
+        return refusal.status
 
 
 if __name__ == "__main__":

@@ -1,0 +1,217 @@
+"""scripts/catalogue-record.py against a stand-in host program that prints a two-class catalogue, or
+what a broken build might print: the host program is taken as given, the record is written, shown
+and checked, and bad input ends with one line and its own status."""
+import json
+import os
+import pathlib
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = pathlib.Path(__file__).resolve().parents[1] / "scripts" / "catalogue-record.py"
+NULL = "00000000-0000-0000-0000-000000000000"
+ROOT_GUID = "11111111-2222-3333-4444-555555555555"
+KID_GUID = "66666666-2222-3333-4444-555555555555"
+
+# The stand-in: it logs its arguments beside itself and answers from answers.json there; "{fresh}"
+# in an answer becomes a new GUID on every run, as children's GUIDs do.
+FAKE = f"""#!{sys.executable}
+import json, os, sys, uuid
+here = os.path.dirname(os.path.abspath(__file__))
+call = " ".join(sys.argv[1:])
+with open(os.path.join(here, "calls.log"), "a") as log:
+    log.write(call + "\\n")
+with open(os.path.join(here, "answers.json")) as answers:
+    answer = json.load(answers).get(call, {{"err": "ddhost: unknown call " + call + "\\n", "status": 2}})
+out = bytes.fromhex(answer["hex"]) if "hex" in answer else answer.get("out", "").replace(
+    "{{fresh}}", str(uuid.uuid4())).encode()
+sys.stdout.buffer.write(out)
+sys.stderr.write(answer.get("err", ""))
+sys.exit(answer.get("status", 0))
+"""
+
+
+def catalogue(voltage=150):
+    """What the host program prints for a catalogue of two classes: CRoot makes a CKid child."""
+    root_object = (f"object 1: CRoot\n  class GUID {ROOT_GUID}, parent class GUID {NULL}, object GUID {NULL}\n"
+                   f'  ObjectGuid = "{NULL}"\n  MaxVoltage = {voltage}\n  Relays = ["K1", "K2"]\n')
+    kid_child = (f"object 2: CKid\n  class GUID {KID_GUID}, parent class GUID {ROOT_GUID}, object GUID {{fresh}}\n"
+                 '  ObjectGuid = "{fresh}"\n')
+    kid = f"object 1: CKid\n  class GUID {KID_GUID}, parent class GUID {ROOT_GUID}, object GUID {NULL}\n"
+    return {
+        "classes --json": {"out": json.dumps({"classes": [{"name": "CRoot"}, {"name": "CKid"}]})},
+        "classes": {"out": f'0 CRoot "Root" {ROOT_GUID} 0x00000001 parent CTqConfigured 0x00000014\n'
+                           "    0xE0C10001 guid ObjectGuid flag 1\n    0x58C003F3 double MaxVoltage flag 1\n"
+                           f'1 CKid "Kid" {KID_GUID} 0x00000002 parent CRoot 0x00000001\n'
+                           "    0xE0C10001 guid ObjectGuid flag 1\n"},
+        "create CRoot --count 0": {"out": root_object + kid_child},
+        "create CRoot --count -1": {"out": root_object},
+        "create CKid --count 0": {"out": kid + "  Side = 0\n"},
+        "create CKid --count -1": {"out": kid + "  Side = 0\n"},
+    }
+
+
+class Fixture(unittest.TestCase):
+    def setUp(self):
+        self.dir = pathlib.Path(tempfile.mkdtemp(prefix="catalogue-record-"))
+        self.addCleanup(shutil.rmtree, self.dir)
+        self.host = self.fake(self.dir / "build", catalogue())
+        self.record = self.dir / "record.txt"
+
+    def fake(self, folder, answers):
+        folder.mkdir(exist_ok=True)
+        program = folder / "ddhost"
+        program.write_text(FAKE)
+        program.chmod(program.stat().st_mode | stat.S_IXUSR)
+        (folder / "answers.json").write_text(json.dumps(answers))
+        return program
+
+    def answer(self, call, **answer):
+        answers = catalogue()
+        answers[call] = answer
+        (self.host.parent / "answers.json").write_text(json.dumps(answers))
+
+    def calls(self, program=None):
+        log = (program or self.host).parent / "calls.log"
+        return log.read_text().splitlines() if log.exists() else []
+
+    def script(self, *args, cwd=None, env=None, ddhost=None):
+        done = subprocess.run([sys.executable, str(SCRIPT), *args, "--record", str(self.record),
+                               "--ddhost", str(ddhost or self.host)],
+                              capture_output=True, text=True, cwd=cwd, env=env, timeout=120)
+        self.assertNotIn("Traceback", done.stderr)
+        return done
+
+    def refused(self, done, status, words):
+        """The script ended with `status` and one line on stderr that holds `words`."""
+        self.assertEqual(done.returncode, status, done.stderr)
+        self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
+        self.assertIn(words, done.stderr)
+        self.assertEqual(done.stdout, "")
+
+    def write(self):
+        self.assertEqual(self.script("write").returncode, 0)
+        return self.record.read_text()
+
+
+class Record(Fixture):
+    def test_write_show_check_and_a_changed_value_named(self):
+        text = self.write()
+        self.assertIn("class 0 CRoot \"Root\"", text)
+        self.assertIn("CRoot count 0 object 2: CKid\n", text)
+        self.assertIn('object GUID fresh\n  ObjectGuid = "fresh"\n', text)
+        self.assertIn(f"object GUID {NULL}\n", text)
+        self.assertIn("CKid count -1: as count 0\n", text)
+        self.assertIn("CRoot count -1: 1 object\nCRoot count -1 object 1: CRoot\n", text)
+        self.assertEqual(self.script("check").returncode, 0)  # fresh GUIDs differ from run to run
+
+        shown = self.script("show", "CRoot", "--count", "-1")
+        self.assertEqual(shown.returncode, 0)
+        self.assertTrue(shown.stdout.startswith("CRoot count -1: 1 object\n"), shown.stdout)
+        self.assertNotIn("count 0", shown.stdout)
+        shown = self.script("show", "CKid", "--count", "-1")
+        self.assertEqual(shown.stdout.splitlines()[:2], ["CKid count -1: as count 0", "CKid count 0: 1 object"])
+
+        (self.host.parent / "answers.json").write_text(json.dumps(catalogue(voltage=151)))
+        done = self.script("check")
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stdout.splitlines(),
+                         ["CRoot, count 0, object 1 (CRoot), member MaxVoltage: recorded 150, built 151",
+                          "CRoot, count -1, object 1 (CRoot), member MaxVoltage: recorded 150, built 151"])
+
+    def test_diff_of_two_builds(self):
+        other = self.fake(self.dir / "other", catalogue(voltage=151))
+        done = self.script("diff", "CRoot", "--count", "0", "--against", str(other))
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("\n-  MaxVoltage = 151\n+  MaxVoltage = 150\n", done.stdout)
+        self.assertEqual(self.script("diff", "CKid", "--against", str(other)).returncode, 0)
+        self.refused(self.script("diff", "CNone", "--against", str(other)), 2, "no class CNone")
+
+    def test_the_host_program_is_the_one_given_never_one_on_path(self):
+        elsewhere = self.fake(self.dir / "on-path", {})  # answers nothing: every call fails
+        env = dict(os.environ, PATH=f"{elsewhere.parent}{os.pathsep}{os.environ.get('PATH', '')}")
+        for given in ("./ddhost", "ddhost"):
+            self.record.unlink(missing_ok=True)
+            done = self.script("write", cwd=self.host.parent, env=env, ddhost=given)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertTrue(self.record.exists())
+        self.assertEqual(self.calls(elsewhere), [])
+        # A bare name is a file of the current folder even when there is none there.
+        self.refused(self.script("check", cwd=self.dir, env=env, ddhost="ddhost"), 4, "./ddhost")
+        self.assertEqual(self.calls(elsewhere), [])
+
+
+class BadRecord(Fixture):
+    def test_a_malformed_record_is_refused_before_the_build_runs(self):
+        good = self.write()
+        kid = good[good.index("class 1 CKid"):]
+        cases = [
+            ("class CRoot given twice", good + good[good.index("class 0 CRoot"):good.index("class 1 CKid")],
+             "class CRoot is given twice (first at line"),
+            ("a member line out of shape", good.replace("    0xE0C10001 guid", "    0xe0c10001 guid", 1),
+             "a member line"),
+            ("more objects counted than given", good.replace("CRoot count 0: 2 objects", "CRoot count 0: 3 objects"),
+             "'CRoot count 0 object ID: CLASS' expected"),
+            ("a count of another class", good.replace("CKid count 0: 1 object", "CRoot count 0: 1 object"),
+             "'CKid count 0: N objects' expected"),
+            ("a member without a value", good.replace("  MaxVoltage = 150", "  MaxVoltage 150"), "a member line"),
+            ("cut short", good[:good.index("CKid count -1")], "ends where 'CKid count -1: N objects' should follow"),
+            ("a blank line", good.replace(kid, "\n" + kid), "a class line"),
+        ]
+        for what, text, words in cases:
+            with self.subTest(what):
+                self.record.write_text(text)
+                (self.host.parent / "calls.log").unlink(missing_ok=True)
+                self.refused(self.script("check"), 3, words)
+                self.assertEqual(self.calls(), [], "the build ran")
+                self.refused(self.script("show", "CKid"), 3, words)
+
+    def test_an_unreadable_record(self):
+        self.record.write_bytes(self.write().encode().replace(b"Root", b"R\xf6ot", 1))
+        self.refused(self.script("check"), 3, "not UTF-8")
+        self.record.unlink()
+        self.refused(self.script("check"), 3, "cannot read the record")
+        self.record.mkdir()
+        self.refused(self.script("check"), 3, "cannot read the record")
+        self.refused(self.script("write"), 3, "cannot write the record")
+        self.assertEqual(self.calls().count("classes --json"), 2, "check ran the build")
+
+    def test_a_class_the_record_does_not_hold(self):
+        self.write()
+        self.refused(self.script("show", "CNone"), 2, "has no class CNone")
+
+
+class BadHostOutput(Fixture):
+    def test_output_that_is_not_the_host_programs_is_refused(self):
+        good = self.write()
+        cases = [
+            ("classes --json", {"out": "classes: 2"}, "not its JSON"),
+            ("classes --json", {"out": json.dumps({"classes": [{"name": "CRoot"}, {"name": "CRoot"}]})},
+             "the build names class CRoot twice"),
+            ("classes --json", {"hex": "7b22636c6173736573223a205b7b226e616d65223a202243526f6f74ff227d5d7d"},
+             "not UTF-8"),
+            ("create CKid --count 0", {"hex": "6f626a65637420313a20434b69640a20206ff6"}, "not UTF-8"),
+            ("create CKid --count 0", {"out": "object 1: CKid\n  Side 0\n"}, "the object's GUIDs"),
+            ("classes", {"out": '0 CRoot "Root"\n'}, "does not print class 1 CKid"),
+            ("create CRoot --count -1", {"err": "ddhost: no memory\n", "status": 1},
+             "failed with status 1: ddhost: no memory"),
+        ]
+        for call, answer, words in cases:
+            with self.subTest(call=call, answer=answer):
+                self.answer(call, **answer)
+                self.refused(self.script("check"), 4, words)
+                self.refused(self.script("write"), 4, words)
+                self.assertEqual(self.record.read_text(), good, "written all the same")
+
+    def test_a_host_program_that_cannot_run(self):
+        self.write()
+        self.refused(self.script("check", ddhost=self.dir / "missing" / "ddhost"), 4, "cannot run")
+        self.host.chmod(0o644)
+        self.refused(self.script("check"), 4, "cannot run")
+
+
+if __name__ == "__main__":
+    unittest.main()
