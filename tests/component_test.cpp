@@ -3,11 +3,18 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "base/class_identity.h"
 #include "component/component_identity.h"
 #include "base/result_codes.h"
 #include "tests/test_support.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#include <winver.h>
+#endif
 
 namespace velrak_test {
 namespace {
@@ -89,6 +96,70 @@ TEST_F(ComponentTest, DictionaryRejectsNullAndHandsOutTheComponentGuid) {
   Lib().getDictionary(&again);
   EXPECT_EQ(again, record);
 }
+
+#if defined(_WIN32)
+// The host reads the component's identity from the library's file: three strings of its string
+// table, stored in US English, and its version resource.
+BOOL CALLBACK AddLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR languages) {
+  reinterpret_cast<std::vector<WORD>*>(languages)->push_back(language);
+  return TRUE;
+}
+
+std::string Narrow(const wchar_t* text) {
+  std::string out;
+  for (; text != nullptr && *text != 0; ++text) out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
+  return out;
+}
+
+TEST_F(ComponentTest, ResourcesHoldTheComponentStringsAndVersion) {
+  HMODULE module = nullptr;
+  ASSERT_TRUE(GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(Lib().getDictionary), &module));
+  struct String {
+    unsigned id;
+    const char* text;
+  };
+  for (const String string : {String{1776, "89A0684C-5B3D-0755-1D5C-2F9E2E2B1D13"},
+                              String{2776, "3.0.0.1069"}, String{3776, "30457858"}}) {
+    EXPECT_EQ(Lib().ResourceString(string.id), string.text) << "string " << string.id;
+    // Strings are stored in blocks of sixteen; each of the three is alone in its block.
+    std::vector<WORD> languages;
+    EnumResourceLanguagesA(module, RT_STRING, MAKEINTRESOURCEA(string.id / 16 + 1), AddLanguage,
+                           reinterpret_cast<LONG_PTR>(&languages));
+    EXPECT_EQ(languages, std::vector<WORD>{1033}) << "languages of string " << string.id;
+  }
+
+  wchar_t path[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(module, path, MAX_PATH), 0u);
+  const DWORD size = GetFileVersionInfoSizeW(path, nullptr);
+  ASSERT_GT(size, 0u);
+  std::vector<char> info(size);
+  ASSERT_TRUE(GetFileVersionInfoW(path, 0, size, info.data()));
+  void* value = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", &value, &length));
+  ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
+  const VS_FIXEDFILEINFO& fixed = *static_cast<const VS_FIXEDFILEINFO*>(value);
+  EXPECT_EQ(fixed.dwSignature, 0xFEEF04BDu);
+  const auto dotted = [](DWORD high, DWORD low) {
+    return std::to_string(HIWORD(high)) + "." + std::to_string(LOWORD(high)) + "." +
+           std::to_string(HIWORD(low)) + "." + std::to_string(LOWORD(low));
+  };
+  EXPECT_EQ(dotted(fixed.dwFileVersionMS, fixed.dwFileVersionLS), "1.13.0.49154");
+  EXPECT_EQ(dotted(fixed.dwProductVersionMS, fixed.dwProductVersionLS), "1.13.0.49154");
+  // One translation: US English, Unicode.
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &value, &length));
+  ASSERT_EQ(length, 4u) << "one translation";
+  EXPECT_EQ(static_cast<const WORD*>(value)[0], 0x0409);
+  EXPECT_EQ(static_cast<const WORD*>(value)[1], 0x04B0);
+  for (const wchar_t* key :
+       {L"\\StringFileInfo\\040904B0\\FileVersion", L"\\StringFileInfo\\040904B0\\ProductVersion"}) {
+    ASSERT_TRUE(VerQueryValueW(info.data(), key, &value, &length)) << Narrow(key);
+    EXPECT_EQ(Narrow(static_cast<const wchar_t*>(value)), "1.13.0f2") << Narrow(key);
+  }
+}
+#endif
 
 // The class id follows from the GUID: its first four bytes as stored, read big-endian, bits 31 and
 // 0 cleared and bit 30 set.
