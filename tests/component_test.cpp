@@ -173,35 +173,28 @@ std::int32_t ClassIdOf(const GUID& guid) {
 
 TEST_F(ComponentTest, ClassTableIsCompleteOrderedAndEveryParentComesFirst) {
   const auto entries = Lib().Entries();
-  ASSERT_FALSE(entries.empty());
-  ASSERT_LE(entries.size(), 531u);
+  // Every class of the identity table, each once, in the table's order.
+  ASSERT_EQ(velrak::kClassCount, 531);
+  ASSERT_EQ(entries.size(), 531u);
   std::map<const _tqvDictionaryClass*, std::size_t> position;
-  int lastIdentityIndex = -1;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const _tqvDictionaryClass& entry = *entries[i];
-    const std::string name = ddhost::ClassNameOf(entry.classId);
-    SCOPED_TRACE(name);
+    const velrak::ClassIdentity& identity = velrak::kClassIdentities[i];
+    SCOPED_TRACE(identity.name);
+    EXPECT_EQ(ddhost::ClassNameOf(entry.classId), identity.name);
     ASSERT_NE(entry.classGuid, nullptr);
+    EXPECT_TRUE(SameGuid(*entry.classGuid, identity.guid));
+    EXPECT_EQ(entry.classId, identity.classId);
     EXPECT_EQ(entry.classId, ClassIdOf(*entry.classGuid));
     ASSERT_NE(entry.parent, nullptr) << "entry completed at load";
     EXPECT_NE(entry.initMetadata, nullptr);
     EXPECT_NE(entry.initializeInstance, nullptr);
-    // The order is the identity table's, skipping classes not in the library.
-    int identityIndex = -1;
-    for (int k = 0; k < velrak::kClassCount; ++k)
-      if (name == velrak::kClassIdentities[k].name) identityIndex = k;
-    ASSERT_GE(identityIndex, 0);
-    EXPECT_GT(identityIndex, lastIdentityIndex);
-    lastIdentityIndex = identityIndex;
-    EXPECT_TRUE(SameGuid(*entry.classGuid, velrak::kClassIdentities[identityIndex].guid));
-    EXPECT_EQ(entry.classId, velrak::kClassIdentities[identityIndex].classId);
     // A parent in this library stands earlier in the table; a host parent is no entry of it.
     auto parent = position.find(entry.parent);
-    const bool hostParent =
-        std::string(velrak::kClassIdentities[identityIndex].parent).rfind("CVELRAK", 0) != 0;
+    const bool hostParent = std::string(identity.parent).rfind("CVELRAK", 0) != 0;
     EXPECT_EQ(parent == position.end(), hostParent);
-    EXPECT_EQ(ddhost::ClassNameOf(entry.parent->classId), velrak::kClassIdentities[identityIndex].parent);
-    position[&entry] = i;
+    EXPECT_EQ(ddhost::ClassNameOf(entry.parent->classId), identity.parent);
+    EXPECT_TRUE(position.emplace(&entry, i).second) << "an entry stands in the table once";
   }
   EXPECT_EQ(ddhost::ClassNameOf(entries[0]->classId), "CVELRAKTopoFilePossibility");
 }
