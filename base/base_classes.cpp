@@ -1,5 +1,5 @@
-// The fifteen base classes and shared capability records are made here and handed to the
-// registration.
+// The registrations of the fifteen base classes and shared capability records, which are made in
+// the files of their own headers.
 #include "base/capabilities_roots.h"
 #include "base/module_roots.h"
 #include "base/scanning_roots.h"
@@ -7,28 +7,20 @@
 #include "base/terminal_block_root.h"
 #include "base/topo_file_possibility.h"
 
-namespace velrak {
+#include "base/class_registrations.h"
 
-namespace {
-constexpr ClassRegistration kRows[] = {
-    CVELRAKTopoFilePossibility::kRegistration,
-    CVELRAKSwitchBaseCapabilities::kRegistration,
-    CVELRAKPXIA1SwitchBaseCapabilities::kRegistration,
-    CVELRAKSwitchScanningBase::kRegistration,
-    CVELRAKCA1And2ScanningCapabilities::kRegistration,
-    CVELRAKPXIA1ScanningCapabilities::kRegistration,
-    CVELRAKPXISwitch::kRegistration,
-    CVELRAKMERLSwitch::kRegistration,
-    CVELRAKSwitchTerminalBlock::kRegistration,
-    CVELRAKSupportsDigitalFiltering::kRegistration,
-    CVELRAKAutoConnectAB::kRegistration,
-    CVELRAKSupportsPXIGAVOCapabilities::kRegistration,
-    CVELRAKSwitchHWDBOfflineDeviceCapabilities::kRegistration,
-    CVELRAKMERLSwitchHWDBOfflineDeviceCapabilities::kRegistration,
-    CVELRAKSwitchCommunicatorHWDBOfflineDeviceCapabilities::kRegistration,
-};
-}  // namespace
-
-extern const FamilyRegistrations kBaseClassRegistrations{kRows, std::size(kRows)};
-
-}  // namespace velrak
+VELRAK_DEFINE_REGISTRATION(CVELRAKTopoFilePossibility)
+VELRAK_DEFINE_REGISTRATION(CVELRAKSwitchBaseCapabilities)
+VELRAK_DEFINE_REGISTRATION(CVELRAKPXIA1SwitchBaseCapabilities)
+VELRAK_DEFINE_REGISTRATION(CVELRAKSwitchScanningBase)
+VELRAK_DEFINE_REGISTRATION(CVELRAKCA1And2ScanningCapabilities)
+VELRAK_DEFINE_REGISTRATION(CVELRAKPXIA1ScanningCapabilities)
+VELRAK_DEFINE_REGISTRATION(CVELRAKPXISwitch)
+VELRAK_DEFINE_REGISTRATION(CVELRAKMERLSwitch)
+VELRAK_DEFINE_REGISTRATION(CVELRAKSwitchTerminalBlock)
+VELRAK_DEFINE_REGISTRATION(CVELRAKSupportsDigitalFiltering)
+VELRAK_DEFINE_REGISTRATION(CVELRAKAutoConnectAB)
+VELRAK_DEFINE_REGISTRATION(CVELRAKSupportsPXIGAVOCapabilities)
+VELRAK_DEFINE_REGISTRATION(CVELRAKSwitchHWDBOfflineDeviceCapabilities)
+VELRAK_DEFINE_REGISTRATION(CVELRAKMERLSwitchHWDBOfflineDeviceCapabilities)
+VELRAK_DEFINE_REGISTRATION(CVELRAKSwitchCommunicatorHWDBOfflineDeviceCapabilities)

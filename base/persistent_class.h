@@ -19,6 +19,7 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <string_view>
 #include <type_traits>
 
 #include "base/class_identity.h"
@@ -113,8 +114,22 @@ concept DictionaryClass = requires {
   C::kIndex;
 };
 
+// A class's name as the identity table spells it: a class of this library by its identity, a host
+// class by its own name.
+template <class C>
+constexpr std::string_view IdentityNameOf() {
+  if constexpr (DictionaryClass<C>) {
+    return IdentityOf(C::kIndex).name;
+  } else {
+    return C::kName;
+  }
+}
+
 template <class Self, class Parent, ClassIndex Index, class OwnMembers = NoOwnMembers>
 class PersistentClass : public Parent {
+  static_assert(IdentityNameOf<Parent>() == IdentityOf(Index).parent,
+                "a class derives from the parent its row of component/class_identity.tsv names");
+
  public:
   using ParentClass = Parent;
   static constexpr ClassIndex kIndex = Index;
@@ -184,13 +199,6 @@ class PersistentClass : public Parent {
 
   static constexpr ClassRegistration kRegistration{Index, &ClassData, &State, &CreateMetadata,
                                                    kImportedParent ? &RegisterClassData : nullptr};
-};
-
-// The registrations of one family's classes, handed by the family's own file to the registration
-// unit, which orders every family's classes by dictionary position.
-struct FamilyRegistrations {
-  const ClassRegistration* rows;
-  std::size_t count;
 };
 
 }  // namespace velrak

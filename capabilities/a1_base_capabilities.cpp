@@ -1,4 +1,3 @@
 // Base capabilities of the table beside this file.
 #define VELRAK_BASE_CAPABILITIES_TABLE "capabilities/a1_base_capabilities.def"
-#define VELRAK_BASE_CAPABILITIES_FAMILY kA1BaseCapabilities
 #include "capabilities/base_capabilities_family.inc"

@@ -22,6 +22,5 @@ namespace scanning_rows {
 
 #define SCANNING_CAPABILITIES VELRAK_REGISTRATION_ROW
 #define VELRAK_FAMILY_TABLE "capabilities/scanning_capabilities.def"
-#define VELRAK_FAMILY_NAME kScanningCapabilities
 #include "base/family_registrations.inc"
 #undef SCANNING_CAPABILITIES

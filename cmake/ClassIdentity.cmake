@@ -1,6 +1,6 @@
 # Turns the committed class identity table into rows for the compiler:
 #   VELRAK_IDENTITY(index, class, parent, data1, data2, data3, b0, ..., b7, class_id)
-# so that GUIDs, class ids and table order are spelled in one place only.
+# so that the code spells no class GUID, class id or table position of its own.
 function(velrak_generate_identity tsv out)
   file(STRINGS "${tsv}" lines)
   list(POP_FRONT lines header)

@@ -1,14 +1,14 @@
-// The load-time registration: every family's classes in dictionary order, run by the library's one
+// The load-time registration: every class in dictionary order, run by the library's one
 // dynamic initialiser, so that nothing depends on the order in which the language initialises
 // statics of different files. Unload runs the routines registered here in reverse.
 #include <new>
 
+#include "base/class_registrations.h"
 #include "base/instance_protocol.h"
 #include "base/result_codes.h"
 #include "base/win.h"
 #include "component/class_table.h"
 #include "component/component_identity.h"
-#include "component/families.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
@@ -20,23 +20,21 @@ namespace {
 constinit const _tqvDictionaryClass* gClassTable[kClassCount + 1] = {};
 constinit std::int32_t gLoadResult = kSOk;
 
+// Every class's registration in dictionary order, as the identity table gives it: the build
+// guarantees each one (base/class_registrations.h), so none is missing here.
+constexpr const ClassRegistration* kRegistrations[kClassCount] = {
+#define VELRAK_IDENTITY(index, cls, ...) &registrations::cls,
+#include "class_identity.inc"
+#undef VELRAK_IDENTITY
+};
+
 void RegisterEveryClass() {
-  const ClassRegistration* byIndex[kClassCount] = {};
-  for (const FamilyRegistrations* family : kFamilies) {
-    for (std::size_t i = 0; i < family->count; ++i) {
-      const ClassRegistration& row = family->rows[i];
-      byIndex[static_cast<int>(row.index)] = &row;
-    }
-  }
-  std::size_t defined = 0;
   for (int index = 0; index < kClassCount; ++index) {
-    const ClassRegistration* row = byIndex[index];
-    if (row == nullptr) continue;
-    gClassTable[defined++] = row->entry;
-    SetEntry(row->index, row->entry);
-    RegisterAtLoad(*row);
+    const ClassRegistration& row = *kRegistrations[index];
+    gClassTable[index] = row.entry;
+    SetEntry(row.index, row.entry);
+    RegisterAtLoad(row);
   }
-  gClassTable[defined] = nullptr;
 }
 
 // A failure while the classes register must not leave the loader by an exception: what was

@@ -54,17 +54,14 @@ namespace communicator_rows {
 #define COMMUNICATOR_DEVICE VELRAK_REGISTRATION_ROW
 #define PCI_DEVICE VELRAK_REGISTRATION_ROW
 #define VELRAK_FAMILY_TABLE "modules/communicator_devices.def"
-#define VELRAK_FAMILY_NAME kCommunicatorDevices
 #include "base/family_registrations.inc"
 #undef PCI_DEVICE
 #undef COMMUNICATOR_DEVICE
 #undef VELRAK_FAMILY_TABLE
-#undef VELRAK_FAMILY_NAME
 
 #define MERL_CAPABILITIES VELRAK_REGISTRATION_ROW
 #define TEDS_CAPABILITIES VELRAK_REGISTRATION_ROW
 #define VELRAK_FAMILY_TABLE "modules/communicator_records.def"
-#define VELRAK_FAMILY_NAME kCommunicatorRecords
 #include "base/family_registrations.inc"
 #undef TEDS_CAPABILITIES
 #undef MERL_CAPABILITIES

@@ -49,14 +49,11 @@ inline constexpr DigitalOutputChannelRow kChannel{};
 
 #define DIO_CAPABILITIES VELRAK_REGISTRATION_ROW
 #define VELRAK_FAMILY_TABLE "modules/digital_io_capabilities.def"
-#define VELRAK_FAMILY_NAME kDigitalIOCapabilities
 #include "base/family_registrations.inc"
 #undef DIO_CAPABILITIES
 #undef VELRAK_FAMILY_TABLE
-#undef VELRAK_FAMILY_NAME
 
 #define DO_PHYSICAL_CHANNEL VELRAK_REGISTRATION_ROW
 #define VELRAK_FAMILY_TABLE "modules/digital_output_channels.def"
-#define VELRAK_FAMILY_NAME kDigitalOutputChannels
 #include "base/family_registrations.inc"
 #undef DO_PHYSICAL_CHANNEL

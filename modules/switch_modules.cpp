@@ -77,14 +77,11 @@ inline constexpr const char* A = "nKARVO100::tPXIA1Driver";
 
 #define PXI_MODULE VELRAK_REGISTRATION_ROW
 #define VELRAK_FAMILY_TABLE "modules/pxi_modules.def"
-#define VELRAK_FAMILY_NAME kPxiModules
 #include "base/family_registrations.inc"
 #undef PXI_MODULE
 #undef VELRAK_FAMILY_TABLE
-#undef VELRAK_FAMILY_NAME
 
 #define MERL_MODULE VELRAK_REGISTRATION_ROW
 #define VELRAK_FAMILY_TABLE "modules/merl_modules.def"
-#define VELRAK_FAMILY_NAME kMerlModules
 #include "base/family_registrations.inc"
 #undef MERL_MODULE

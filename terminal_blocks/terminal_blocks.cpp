@@ -22,6 +22,5 @@ namespace terminal_block_rows {
 
 #define TERMINAL_BLOCK VELRAK_REGISTRATION_ROW
 #define VELRAK_FAMILY_TABLE "terminal_blocks/terminal_blocks.def"
-#define VELRAK_FAMILY_NAME kTerminalBlocks
 #include "base/family_registrations.inc"
 #undef TERMINAL_BLOCK

@@ -3,11 +3,18 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "base/class_identity.h"
 #include "component/component_identity.h"
 #include "base/result_codes.h"
 #include "tests/test_support.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#include <winver.h>
+#endif
 
 namespace velrak_test {
 namespace {
@@ -90,6 +97,70 @@ TEST_F(ComponentTest, DictionaryRejectsNullAndHandsOutTheComponentGuid) {
   EXPECT_EQ(again, record);
 }
 
+#if defined(_WIN32)
+// The host reads the component's identity from the library's file: three strings of its string
+// table, stored in US English, and its version resource.
+BOOL CALLBACK AddLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR languages) {
+  reinterpret_cast<std::vector<WORD>*>(languages)->push_back(language);
+  return TRUE;
+}
+
+std::string Narrow(const wchar_t* text) {
+  std::string out;
+  for (; text != nullptr && *text != 0; ++text) out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
+  return out;
+}
+
+TEST_F(ComponentTest, ResourcesHoldTheComponentStringsAndVersion) {
+  HMODULE module = nullptr;
+  ASSERT_TRUE(GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(Lib().getDictionary), &module));
+  struct String {
+    unsigned id;
+    const char* text;
+  };
+  for (const String string : {String{1776, "89A0684C-5B3D-0755-1D5C-2F9E2E2B1D13"},
+                              String{2776, "3.0.0.1069"}, String{3776, "30457858"}}) {
+    EXPECT_EQ(Lib().ResourceString(string.id), string.text) << "string " << string.id;
+    // Strings are stored in blocks of sixteen; each of the three is alone in its block.
+    std::vector<WORD> languages;
+    EnumResourceLanguagesA(module, RT_STRING, MAKEINTRESOURCEA(string.id / 16 + 1), AddLanguage,
+                           reinterpret_cast<LONG_PTR>(&languages));
+    EXPECT_EQ(languages, std::vector<WORD>{1033}) << "languages of string " << string.id;
+  }
+
+  wchar_t path[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(module, path, MAX_PATH), 0u);
+  const DWORD size = GetFileVersionInfoSizeW(path, nullptr);
+  ASSERT_GT(size, 0u);
+  std::vector<char> info(size);
+  ASSERT_TRUE(GetFileVersionInfoW(path, 0, size, info.data()));
+  void* value = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", &value, &length));
+  ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
+  const VS_FIXEDFILEINFO& fixed = *static_cast<const VS_FIXEDFILEINFO*>(value);
+  EXPECT_EQ(fixed.dwSignature, 0xFEEF04BDu);
+  const auto dotted = [](DWORD high, DWORD low) {
+    return std::to_string(HIWORD(high)) + "." + std::to_string(LOWORD(high)) + "." +
+           std::to_string(HIWORD(low)) + "." + std::to_string(LOWORD(low));
+  };
+  EXPECT_EQ(dotted(fixed.dwFileVersionMS, fixed.dwFileVersionLS), "1.13.0.49154");
+  EXPECT_EQ(dotted(fixed.dwProductVersionMS, fixed.dwProductVersionLS), "1.13.0.49154");
+  // One translation: US English, Unicode.
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &value, &length));
+  ASSERT_EQ(length, 4u) << "one translation";
+  EXPECT_EQ(static_cast<const WORD*>(value)[0], 0x0409);
+  EXPECT_EQ(static_cast<const WORD*>(value)[1], 0x04B0);
+  for (const wchar_t* key :
+       {L"\\StringFileInfo\\040904B0\\FileVersion", L"\\StringFileInfo\\040904B0\\ProductVersion"}) {
+    ASSERT_TRUE(VerQueryValueW(info.data(), key, &value, &length)) << Narrow(key);
+    EXPECT_EQ(Narrow(static_cast<const wchar_t*>(value)), "1.13.0f2") << Narrow(key);
+  }
+}
+#endif
+
 // The class id follows from the GUID: its first four bytes as stored, read big-endian, bits 31 and
 // 0 cleared and bit 30 set.
 std::int32_t ClassIdOf(const GUID& guid) {
@@ -102,35 +173,28 @@ std::int32_t ClassIdOf(const GUID& guid) {
 
 TEST_F(ComponentTest, ClassTableIsCompleteOrderedAndEveryParentComesFirst) {
   const auto entries = Lib().Entries();
-  ASSERT_FALSE(entries.empty());
-  ASSERT_LE(entries.size(), 531u);
+  // Every class of the identity table, each once, in the table's order.
+  ASSERT_EQ(velrak::kClassCount, 531);
+  ASSERT_EQ(entries.size(), 531u);
   std::map<const _tqvDictionaryClass*, std::size_t> position;
-  int lastIdentityIndex = -1;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const _tqvDictionaryClass& entry = *entries[i];
-    const std::string name = ddhost::ClassNameOf(entry.classId);
-    SCOPED_TRACE(name);
+    const velrak::ClassIdentity& identity = velrak::kClassIdentities[i];
+    SCOPED_TRACE(identity.name);
+    EXPECT_EQ(ddhost::ClassNameOf(entry.classId), identity.name);
     ASSERT_NE(entry.classGuid, nullptr);
+    EXPECT_TRUE(SameGuid(*entry.classGuid, identity.guid));
+    EXPECT_EQ(entry.classId, identity.classId);
     EXPECT_EQ(entry.classId, ClassIdOf(*entry.classGuid));
     ASSERT_NE(entry.parent, nullptr) << "entry completed at load";
     EXPECT_NE(entry.initMetadata, nullptr);
     EXPECT_NE(entry.initializeInstance, nullptr);
-    // The order is the identity table's, skipping classes not in the library.
-    int identityIndex = -1;
-    for (int k = 0; k < velrak::kClassCount; ++k)
-      if (name == velrak::kClassIdentities[k].name) identityIndex = k;
-    ASSERT_GE(identityIndex, 0);
-    EXPECT_GT(identityIndex, lastIdentityIndex);
-    lastIdentityIndex = identityIndex;
-    EXPECT_TRUE(SameGuid(*entry.classGuid, velrak::kClassIdentities[identityIndex].guid));
-    EXPECT_EQ(entry.classId, velrak::kClassIdentities[identityIndex].classId);
     // A parent in this library stands earlier in the table; a host parent is no entry of it.
     auto parent = position.find(entry.parent);
-    const bool hostParent =
-        std::string(velrak::kClassIdentities[identityIndex].parent).rfind("CVELRAK", 0) != 0;
+    const bool hostParent = std::string(identity.parent).rfind("CVELRAK", 0) != 0;
     EXPECT_EQ(parent == position.end(), hostParent);
-    EXPECT_EQ(ddhost::ClassNameOf(entry.parent->classId), velrak::kClassIdentities[identityIndex].parent);
-    position[&entry] = i;
+    EXPECT_EQ(ddhost::ClassNameOf(entry.parent->classId), identity.parent);
+    EXPECT_TRUE(position.emplace(&entry, i).second) << "an entry stands in the table once";
   }
   EXPECT_EQ(ddhost::ClassNameOf(entries[0]->classId), "CVELRAKTopoFilePossibility");
 }

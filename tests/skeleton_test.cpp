@@ -142,7 +142,8 @@ TEST(LoadUnload, UnloadDestroysEveryMetaclassItMade) {
 }
 
 // A class of the skeleton built into the test itself, with the library not loaded, so that its
-// load and unload routines can be run and looked at directly.
+// load and unload routines can be run and looked at directly. It borrows the identity of a class
+// whose parent is the same host class.
 struct ProbeMembers {
   static std::span<const velrak::MemberSpec> List() {
     static const velrak::MemberSpec members[] = {{neo_type::kInt32, 0, 0x58C00999, "Probe", 0, 3}};
@@ -150,7 +151,7 @@ struct ProbeMembers {
   }
 };
 struct Probe : velrak::PersistentClass<Probe, CZORVINHighLevelCapabilities,
-                                       velrak::ClassIndex::CVELRAKTopoFilePossibility, ProbeMembers> {
+                                       velrak::ClassIndex::CVELRAKSwitchBaseCapabilities, ProbeMembers> {
   static constexpr const char* kDisplayName = "Probe";
   static std::int32_t InitializeInstance(CNeoPersist*, std::int32_t, std::int32_t, const std::uint32_t*) {
     return 0;

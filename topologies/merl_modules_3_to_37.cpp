@@ -1,4 +1,3 @@
 // Module topologies of the table beside this file.
 #define VELRAK_MODULE_TOPOLOGY_TABLE "topologies/merl_modules_3_to_37.def"
-#define VELRAK_MODULE_TOPOLOGY_FAMILY kMerlModuleTopologies3To37
 #include "topologies/module_topology_family.inc"

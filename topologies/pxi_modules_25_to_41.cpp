@@ -1,4 +1,3 @@
 // Module topologies of the table beside this file.
 #define VELRAK_MODULE_TOPOLOGY_TABLE "topologies/pxi_modules_25_to_41.def"
-#define VELRAK_MODULE_TOPOLOGY_FAMILY kPxiModuleTopologies25To41
 #include "topologies/module_topology_family.inc"

@@ -1,4 +1,3 @@
 // Module topologies of the table beside this file.
 #define VELRAK_MODULE_TOPOLOGY_TABLE "topologies/pxi_modules_42_to_58.def"
-#define VELRAK_MODULE_TOPOLOGY_FAMILY kPxiModuleTopologies42To58
 #include "topologies/module_topology_family.inc"

@@ -3,5 +3,4 @@
 
 #define TOPOLOGY_TYPE VELRAK_REGISTRATION_ROW
 #define VELRAK_FAMILY_TABLE "topologies/topology_types.def"
-#define VELRAK_FAMILY_NAME kTopologyTypeRegistrations
 #include "base/family_registrations.inc"
