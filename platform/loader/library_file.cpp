@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 #if defined(_WIN32)
@@ -254,26 +255,32 @@ std::mutex gKeptLock;
 constinit Kept gKept[64] = {};
 
 // The loader's name of the loaded library that is the open file, or empty when none is.
-std::string LoadedNameOf(Handle handle) {
-  struct stat status;
-  if (fstat(handle, &status) != 0) return {};
+// The loader's name of the first loaded library (the program itself left out) for which `match`
+// holds, or empty when none does.
+std::string FindLoaded(const std::function<bool(const char* name)>& match) {
   struct Search {
-    dev_t device;
-    ino_t inode;
+    const std::function<bool(const char*)>* match;
     std::string name;
-  } search{status.st_dev, status.st_ino, {}};
+  } search{&match, {}};
   dl_iterate_phdr(
       [](dl_phdr_info* info, std::size_t, void* data) {
         auto& wanted = *static_cast<Search*>(data);
-        struct stat loaded;
-        if (info->dlpi_name == nullptr || info->dlpi_name[0] == '\0' || stat(info->dlpi_name, &loaded) != 0 ||
-            loaded.st_dev != wanted.device || loaded.st_ino != wanted.inode)
+        if (info->dlpi_name == nullptr || info->dlpi_name[0] == '\0' || !(*wanted.match)(info->dlpi_name))
           return 0;
         wanted.name = info->dlpi_name;
         return 1;
       },
       &search);
   return search.name;
+}
+
+std::string LoadedNameOf(Handle handle) {
+  struct stat status;
+  if (fstat(handle, &status) != 0) return {};
+  return FindLoaded([&](const char* name) {
+    struct stat loaded;
+    return stat(name, &loaded) == 0 && loaded.st_dev == status.st_dev && loaded.st_ino == status.st_ino;
+  });
 }
 
 }  // namespace
@@ -345,6 +352,13 @@ std::string LoadedFileName(const char* name) {
   const ssize_t length = readlink(name, path, sizeof path - 1);
   if (length <= 0) return name;
   return std::string(path, static_cast<std::size_t>(length));
+}
+
+bool IsLoadedByFileName(const std::string& fileName) {
+  return !FindLoaded([&](const char* name) {
+            const std::string file = LoadedFileName(name);
+            return file.substr(file.find_last_of('/') + 1) == fileName;
+          }).empty();
 }
 
 Dynamic ReadDynamic(Handle handle) {

@@ -17,7 +17,6 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
-#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -132,25 +131,6 @@ Library::Library(const std::string& path) {
 
 namespace {
 
-// Whether a library of that file name is loaded already; the loader then takes it for a library that
-// needs that name, wherever the file stands.
-bool IsLoaded(const std::string& name) {
-  struct Search {
-    const std::string* name;
-    bool found;
-  } search{&name, false};
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void* data) {
-        auto& wanted = *static_cast<Search*>(data);
-        const std::string file = library_file::LoadedFileName(info->dlpi_name);
-        const std::size_t cut = file.find_last_of('/');
-        if ((cut == std::string::npos ? file : file.substr(cut + 1)) == *wanted.name) wanted.found = true;
-        return wanted.found ? 1 : 0;
-      },
-      &search);
-  return search.found;
-}
-
 std::string Folder(const std::string& file) {
   const std::size_t cut = file.find_last_of('/');
   return cut == std::string::npos ? "." : file.substr(0, cut);
@@ -171,8 +151,8 @@ void Library::LoadNeighbours(const std::string& path, const std::string& file, i
   for (const std::string& name : dynamic.needed) {
     const std::string neighbour = Folder(file) + "/" + name;
     struct stat status;
-    if (name.find('/') != std::string::npos || !visited.insert(name).second || IsLoaded(name) ||
-        lstat(neighbour.c_str(), &status) != 0)
+    if (name.find('/') != std::string::npos || !visited.insert(name).second ||
+        library_file::IsLoadedByFileName(name) || lstat(neighbour.c_str(), &status) != 0)
       continue;
     const library_file::OpenFile opened = library_file::Open(neighbour);
     std::string problem = opened.problem;

@@ -8,13 +8,9 @@
 //
 // --library PATH loads another file than the one beside the program.
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <iostream>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -22,7 +18,6 @@
 
 #include "tools/ddhost/arguments.h"
 #include "tools/ddhost/host_session.h"
-#include "tqvdd.h"
 
 #if !defined(_WIN32)
 #include <csignal>

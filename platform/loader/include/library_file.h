@@ -43,6 +43,10 @@ void Free(void* library);
 // knows it by its descriptor's name, `name` itself otherwise.
 std::string LoadedFileName(const char* name);
 
+// Whether a library whose file has that name (without its folder) is loaded; the loader then takes it
+// for a library that needs that name, wherever its file stands.
+bool IsLoadedByFileName(const std::string& fileName);
+
 // What the open ELF file's dynamic section names: the libraries it needs, in order, and its run
 // path (DT_RUNPATH, or DT_RPATH without one) split at colons. Empty where there is none or the
 // headers cannot be read.
