@@ -35,7 +35,9 @@ bool Within(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
   return offset <= size && length <= size - offset;
 }
 
-// The open file's bytes, read where they stand, never the whole file.
+// The open file's bytes, read where they stand, never the whole file. The headers stand in its
+// first bytes, which are read once and serve every read of them: one read instead of one for each
+// header.
 class Reader {
  public:
   Reader(Handle handle, std::uint64_t size) : handle_(handle), size_(size) {}
@@ -43,6 +45,20 @@ class Reader {
   // `length` bytes at `offset`; empty when they do not lie within the file or cannot be read.
   Bytes At(std::uint64_t offset, std::uint64_t length) const {
     if (!Within(offset, length, size_)) return {};
+    const std::uint64_t head = std::min(kHead, size_);
+    if (Within(offset, length, head)) {
+      if (!headRead_) head_ = ReadAt(0, head), headRead_ = true;
+      if (head_.size() == head)
+        return Bytes(head_.begin() + static_cast<std::ptrdiff_t>(offset),
+                     head_.begin() + static_cast<std::ptrdiff_t>(offset + length));
+    }
+    return ReadAt(offset, length);
+  }
+
+ private:
+  static constexpr std::uint64_t kHead = 4096;
+
+  Bytes ReadAt(std::uint64_t offset, std::uint64_t length) const {
     Bytes bytes(length);
     std::uint64_t done = 0;
     while (done < length) {
@@ -64,9 +80,10 @@ class Reader {
     return bytes;
   }
 
- private:
   Handle handle_;
   std::uint64_t size_;
+  mutable bool headRead_ = false;
+  mutable Bytes head_;
 };
 
 // The ELF file's header and program headers, or the reason they cannot be had.
@@ -254,19 +271,17 @@ struct Kept {
 std::mutex gKeptLock;
 constinit Kept gKept[64] = {};
 
-// The loader's name of the loaded library that is the open file, or empty when none is.
 // The loader's name of the first loaded library (the program itself left out) for which `match`
 // holds, or empty when none does.
-std::string FindLoaded(const std::function<bool(const char* name)>& match) {
+std::string FindLoaded(const std::function<bool(const dl_phdr_info& library)>& match) {
   struct Search {
-    const std::function<bool(const char*)>* match;
+    const std::function<bool(const dl_phdr_info&)>* match;
     std::string name;
   } search{&match, {}};
   dl_iterate_phdr(
       [](dl_phdr_info* info, std::size_t, void* data) {
         auto& wanted = *static_cast<Search*>(data);
-        if (info->dlpi_name == nullptr || info->dlpi_name[0] == '\0' || !(*wanted.match)(info->dlpi_name))
-          return 0;
+        if (info->dlpi_name == nullptr || info->dlpi_name[0] == '\0' || !(*wanted.match)(*info)) return 0;
         wanted.name = info->dlpi_name;
         return 1;
       },
@@ -274,12 +289,28 @@ std::string FindLoaded(const std::function<bool(const char* name)>& match) {
   return search.name;
 }
 
+// The open file's program headers as a loaded library holds them in memory, or empty when they
+// cannot be had.
+Bytes ProgramHeaders(Handle handle, std::uint64_t size) {
+  const ElfHeaders elf = ReadElfHeaders(Reader(handle, size));
+  if (!elf.problem.empty() || elf.entrySize != sizeof(ElfW(Phdr))) return {};
+  return elf.table;
+}
+
+// The loader's name of the loaded library that is the open file, or empty when none is.
 std::string LoadedNameOf(Handle handle) {
   struct stat status;
   if (fstat(handle, &status) != 0) return {};
-  return FindLoaded([&](const char* name) {
+  // A library loaded from the file holds the file's program headers in memory: only the names of
+  // those that hold the same ones are looked up, not every loaded library's.
+  const Bytes headers = ProgramHeaders(handle, static_cast<std::uint64_t>(status.st_size));
+  return FindLoaded([&](const dl_phdr_info& info) {
+    if (!headers.empty() && (info.dlpi_phnum * sizeof(ElfW(Phdr)) != headers.size() ||
+                             std::memcmp(info.dlpi_phdr, headers.data(), headers.size()) != 0))
+      return false;
     struct stat loaded;
-    return stat(name, &loaded) == 0 && loaded.st_dev == status.st_dev && loaded.st_ino == status.st_ino;
+    return stat(info.dlpi_name, &loaded) == 0 && loaded.st_dev == status.st_dev &&
+           loaded.st_ino == status.st_ino;
   });
 }
 
@@ -355,8 +386,8 @@ std::string LoadedFileName(const char* name) {
 }
 
 bool IsLoadedByFileName(const std::string& fileName) {
-  return !FindLoaded([&](const char* name) {
-            const std::string file = LoadedFileName(name);
+  return !FindLoaded([&](const dl_phdr_info& library) {
+            const std::string file = LoadedFileName(library.dlpi_name);
             return file.substr(file.find_last_of('/') + 1) == fileName;
           }).empty();
 }
