@@ -2,8 +2,13 @@
 // and is named, never taken for a right one.
 #include "tools/hostkit/dictionary.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
 #include <set>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "tools/hostkit/decode.h"
@@ -26,45 +31,91 @@ const DictionaryRecord& Library::Dictionary() const {
   return *record;
 }
 
+namespace {
+
+// Whether no value stands twice among `values`.
+template <class T>
+bool AllDifferent(std::vector<T> values) {
+  std::sort(values.begin(), values.end(), std::less<>());
+  return std::adjacent_find(values.begin(), values.end()) == values.end();
+}
+
+// A GUID as its bytes, which two GUIDs share exactly when they are the same GUID.
+std::array<unsigned char, sizeof(GUID)> GuidBytes(const GUID& guid) {
+  static_assert(sizeof(GUID) == 16, "a GUID is its sixteen bytes");
+  std::array<unsigned char, sizeof(GUID)> bytes;
+  std::memcpy(bytes.data(), &guid, sizeof guid);
+  return bytes;
+}
+
+}  // namespace
+
+// Each check first runs over the whole table without a word of text or a set: a table that passes is
+// the answer. Only one that fails is walked again entry by entry, which names the first entry that
+// shows the fault.
 std::vector<const _tqvDictionaryClass*> Library::Entries() const {
   std::vector<const _tqvDictionaryClass*> entries;
-  std::set<const _tqvDictionaryClass*> seen;
+  bool complete = true;
   for (const _tqvDictionaryClass* const* at = Dictionary().classTable; *at != nullptr; ++at) {
     const _tqvDictionaryClass& entry = **at;
-    const std::string position = "dictionary entry " + std::to_string(entries.size());
-    if (entry.classGuid == nullptr || entry.initMetadata == nullptr || entry.initializeInstance == nullptr)
-      throw std::runtime_error(position + " is incomplete");
-    if (!seen.insert(*at).second) throw std::runtime_error(position + " stands in the class table twice");
+    complete = complete && entry.classGuid != nullptr && entry.initMetadata != nullptr &&
+               entry.initializeInstance != nullptr;
     entries.push_back(*at);
   }
-  return entries;
+  if (complete && AllDifferent(entries)) return entries;
+  std::vector<const _tqvDictionaryClass*> checked;
+  std::set<const _tqvDictionaryClass*> seen;
+  for (const _tqvDictionaryClass* entry : entries) {
+    const std::string position = "dictionary entry " + std::to_string(checked.size());
+    if (entry->classGuid == nullptr || entry->initMetadata == nullptr || entry->initializeInstance == nullptr)
+      throw std::runtime_error(position + " is incomplete");
+    if (!seen.insert(entry).second) throw std::runtime_error(position + " stands in the class table twice");
+    checked.push_back(entry);
+  }
+  return checked;
 }
 
 std::vector<DictionaryClass> Library::Classes() const {
+  const std::vector<const _tqvDictionaryClass*> entries = Entries();
   std::vector<DictionaryClass> classes;
-  std::set<std::string> names;
-  std::set<std::int32_t> ids;
-  std::set<std::string> guids;
-  for (const _tqvDictionaryClass* entry : Entries()) {
-    const std::string position = "dictionary entry " + std::to_string(classes.size());
+  classes.reserve(entries.size());
+  std::vector<std::int32_t> ids;
+  std::vector<std::array<unsigned char, sizeof(GUID)>> guids;
+  std::vector<std::string_view> names;
+  for (const _tqvDictionaryClass* entry : entries) {
+    const CNeoMetaClassBase* meta = MetaClassOf(entry->classId);
+    if (meta == nullptr || meta->getClassName() == nullptr) break;
+    classes.push_back({classes.size(), entry, meta, meta->getClassName()});
+    ids.push_back(entry->classId);
+    guids.push_back(GuidBytes(*entry->classGuid));
+    names.push_back(meta->getClassName());
+  }
+  if (classes.size() == entries.size() && AllDifferent(ids) && AllDifferent(guids) && AllDifferent(names))
+    return classes;
+  std::vector<DictionaryClass> checked;
+  std::set<std::string> namesSeen;
+  std::set<std::int32_t> idsSeen;
+  std::set<std::string> guidsSeen;
+  for (const _tqvDictionaryClass* entry : entries) {
+    const std::string position = "dictionary entry " + std::to_string(checked.size());
     const CNeoMetaClassBase* meta = MetaClassOf(entry->classId);
     // A class the name might have meant cannot be told from one it did not: the dictionary is wrong.
     if (meta == nullptr) throw std::runtime_error("no metaclass for class id " + Hex32(entry->classId));
     if (meta->getClassName() == nullptr)
       throw std::runtime_error(position + " (class id " + Hex32(entry->classId) +
                                ") has a class without a name");
-    DictionaryClass found{classes.size(), entry, meta, meta->getClassName()};
+    DictionaryClass found{checked.size(), entry, meta, meta->getClassName()};
     // Two classes under one name, id or GUID: which one the host would take is the dictionary's
     // mistake, not a choice.
-    if (!ids.insert(entry->classId).second)
+    if (!idsSeen.insert(entry->classId).second)
       throw std::runtime_error(position + ": two classes have the class id " + Hex32(entry->classId));
-    if (!guids.insert(GuidText(*entry->classGuid)).second)
+    if (!guidsSeen.insert(GuidText(*entry->classGuid)).second)
       throw std::runtime_error(position + ": two classes have the class GUID " + GuidText(*entry->classGuid));
-    if (!names.insert(found.name).second)
+    if (!namesSeen.insert(found.name).second)
       throw std::runtime_error(position + ": two classes are named " + found.name);
-    classes.push_back(std::move(found));
+    checked.push_back(std::move(found));
   }
-  return classes;
+  return checked;
 }
 
 const _tqvDictionaryClass* Library::FindEntry(std::string_view className) const {
