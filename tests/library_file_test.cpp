@@ -1,0 +1,128 @@
+// The check of a library file before it is loaded, and the load of one loaded already, as the host
+// and the loader stand-in use them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <dlfcn.h>
+#include <fcntl.h>
+#endif
+
+#include "library_file.h"
+#include "tools/hostkit/hostkit.h"
+
+namespace {
+
+// A folder of its own for the files a test writes, removed with everything in it.
+class Scratch {
+ public:
+  Scratch() : folder_(std::filesystem::temp_directory_path() / ("library_file_test_" + Unique())) {
+    std::filesystem::create_directories(folder_);
+  }
+  ~Scratch() { std::filesystem::remove_all(folder_); }
+  std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) const {
+    const std::string path = (folder_ / name).string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+
+ private:
+  // Tests run in processes of their own at the same time: the clock and a random number tell their
+  // folders apart.
+  static std::string Unique() {
+    return std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "_" +
+           std::to_string(std::random_device()());
+  }
+  std::filesystem::path folder_;
+};
+
+void Put(std::vector<unsigned char>& bytes, std::size_t at, std::uint64_t value, int width) {
+  for (int i = 0; i < width; ++i)
+    bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// A 64-bit ELF file of `size` bytes whose three program headers stand at `tableAt`, each naming a
+// segment of 16 bytes at 128, the last one at `lastAt` instead.
+std::vector<unsigned char> ElfFile(std::size_t size, std::uint64_t tableAt, std::uint64_t lastAt) {
+  std::vector<unsigned char> bytes(size, 0);
+  const unsigned char ident[] = {0x7f, 'E', 'L', 'F', 2, 1, 1};
+  std::copy(std::begin(ident), std::end(ident), bytes.begin());
+  Put(bytes, 0x20, tableAt, 8);
+  Put(bytes, 0x36, 0x38, 2);
+  Put(bytes, 0x38, 3, 2);
+  for (std::uint64_t i = 0; i < 3; ++i) {
+    const std::uint64_t at = tableAt + i * 0x38;
+    if (at + 0x38 > size) break;
+    Put(bytes, at, 1, 4);
+    Put(bytes, at + 8, i == 2 ? lastAt : 128, 8);
+    Put(bytes, at + 0x20, 16, 8);
+  }
+  return bytes;
+}
+
+// The check reads the headers wherever they stand: in the file's first bytes, across their end or
+// past them, and refuses a file whose table or segment ends a byte beyond the end of the file.
+TEST(LibraryFile, CheckReadsTheHeadersWhereverTheyStand) {
+  struct Case {
+    const char* what;
+    std::size_t size;
+    std::uint64_t tableAt;
+    std::uint64_t lastAt;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"table at the start", 8192, 64, 8000, ""},
+      {"table across the first 4 KB", 8192, 4000, 8176, ""},
+      {"table past the first 4 KB", 12288, 8192, 12272, ""},
+      {"a file smaller than 4 KB", 1024, 64, 1008, ""},
+      {"table across the first 4 KB, segment a byte too far", 8192, 4000, 8177,
+       "it is cut short: a segment lies beyond the end of the file"},
+      {"a small file, segment a byte too far", 1024, 64, 1009,
+       "it is cut short: a segment lies beyond the end of the file"},
+      {"table a byte beyond the end", 4000 + 3 * 0x38 - 1, 4000, 128,
+       "its program headers lie beyond the end of the file"},
+      {"header cut short", 63, 64, 128, "not an ELF file"},
+  };
+  const Scratch scratch;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const library_file::OpenFile opened =
+        library_file::Open(scratch.Write("file.so", ElfFile(c.size, c.tableAt, c.lastAt)));
+    ASSERT_EQ(opened.problem, "");
+    EXPECT_EQ(library_file::Check(opened.handle), c.problem);
+    library_file::Close(opened.handle);
+  }
+}
+
+#if !defined(_WIN32)
+// A library loaded already is taken by the name it was loaded by: its open file's descriptor is
+// closed at once, and the loader knows the library by no descriptor's name, which a later file could
+// get.
+TEST(LibraryFile, ALibraryLoadedAlreadyIsTakenByTheNameItWasLoadedBy) {
+  // The test program needs the database's library: it is loaded.
+  const std::string path = hostkit::ProgramFolder() + "/tqvdb.so";
+  void* loaded = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(loaded, nullptr);
+  const library_file::OpenFile opened = library_file::Open(path);
+  ASSERT_EQ(opened.problem, "");
+  std::string error;
+  void* library = library_file::Load(opened.handle, RTLD_NOW | RTLD_LOCAL, error);
+  EXPECT_EQ(library, loaded) << error;
+  EXPECT_EQ(fcntl(opened.handle, F_GETFD), -1) << "the descriptor stays open";
+  const std::string descriptorName = "/proc/self/fd/" + std::to_string(opened.handle);
+  EXPECT_EQ(dlopen(descriptorName.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr)
+      << "the loader knows the library by its descriptor's name";
+  library_file::Free(library);
+  dlclose(loaded);
+}
+#endif
+
+}  // namespace
