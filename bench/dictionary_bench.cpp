@@ -1,14 +1,19 @@
-// What the host pays for the dictionary: loading and unloading it, rebuilding a member list, and
-// creating and initialising one object. Each figure stands beside a baseline measured in the same
-// run that allocates and fills as many records or bytes, so that the two can be compared on any
-// machine.
+// What the host pays for the dictionary: loading and unloading it (the host's load, the library's
+// own load and the host's checks apart), rebuilding a member list, and creating and initialising one
+// object. Each figure stands beside a baseline measured in the same run that allocates and fills as
+// many records or bytes, so that the two can be compared on any machine.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
+#include "library_file.h"
 #include "tools/hostkit/hostkit.h"
 
 namespace {
@@ -37,6 +42,76 @@ void BM_LoadAndUnload(benchmark::State& state) {
   state.counters["classes"] = static_cast<double>(records);
 }
 BENCHMARK(BM_LoadAndUnload)->Unit(benchmark::kMillisecond);
+
+// The library's own load: the system loader loads it by its path and unloads it, nothing checked.
+// BM_LoadAndUnload less this is what the host adds: its checks and the load as one open file.
+void BM_LoadAndUnloadBare(benchmark::State& state) {
+  for (auto _ : state) {
+    const void* members = NeoTestHooks::MemberStoreMark();
+    void* library = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      state.SkipWithError(dlerror());
+      break;
+    }
+    dlclose(library);
+    state.PauseTiming();
+    NeoTestHooks::FreeMembersFrom(members);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LoadAndUnloadBare)->Unit(benchmark::kMillisecond);
+
+// The libraries that the file needs, by name.
+std::vector<std::string> NeededBy(const std::string& file) {
+  const library_file::OpenFile opened = library_file::Open(file);
+  std::vector<std::string> needed = library_file::ReadDynamic(opened.handle).needed;
+  library_file::Close(opened.handle);
+  return needed;
+}
+
+// The files the host checks when it loads the library: the library's, and those of the libraries it
+// needs that stand beside it and are not loaded yet.
+std::vector<std::string> CheckedFiles() {
+  std::vector<std::string> files{LibraryPath()};
+  for (const std::string& name : NeededBy(LibraryPath())) {
+    const std::string beside = hostkit::ProgramFolder() + "/" + name;
+    if (!library_file::IsLoadedByFileName(name) && access(beside.c_str(), F_OK) == 0) files.push_back(beside);
+  }
+  return files;
+}
+
+// The host's checks of BM_LoadAndUnload alone, with the library loaded: each file it checks opened,
+// checked and its dynamic section read; each library those need asked for among the loaded ones; the
+// class table's entries checked.
+void BM_HostChecks(benchmark::State& state) {
+  const std::vector<std::string> files = CheckedFiles();
+  std::set<std::string> needed;
+  for (const std::string& file : files) {
+    for (const std::string& name : NeededBy(file)) needed.insert(name);
+  }
+  hostkit::Library library(LibraryPath());
+  for (auto _ : state) {
+    for (const std::string& file : files) {
+      const library_file::OpenFile opened = library_file::Open(file);
+      const bool refused = !library_file::Check(opened.handle).empty();
+      benchmark::DoNotOptimize(library_file::ReadDynamic(opened.handle));
+      library_file::Close(opened.handle);
+      if (refused) state.SkipWithError("a file the host loads fails its check");
+    }
+    for (const std::string& name : needed) benchmark::DoNotOptimize(library_file::IsLoadedByFileName(name));
+    benchmark::DoNotOptimize(library.Entries().size());
+  }
+  state.counters["files"] = static_cast<double>(files.size());
+}
+BENCHMARK(BM_HostChecks)->Unit(benchmark::kMicrosecond);
+
+// What every command that names a class checks first: every class of the dictionary with its
+// metaclass, none sharing a name, class id or class GUID with another.
+void BM_FindClass(benchmark::State& state) {
+  hostkit::Library library(LibraryPath());
+  for (auto _ : state) benchmark::DoNotOptimize(library.FindEntry("CVELRAKPXI7317"));
+}
+BENCHMARK(BM_FindClass)->Unit(benchmark::kMicrosecond);
 
 // Baseline: as many blocks as the load makes, each filled: a metaclass's for every metaclass and a
 // member description's for every description (the member lists are descriptions too), counted on
