@@ -3,12 +3,13 @@
 #include "tools/hostkit/dictionary.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <functional>
 #include <set>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "tools/hostkit/decode.h"
@@ -39,13 +40,21 @@ bool AllDifferent(std::vector<T> values) {
   std::sort(values.begin(), values.end(), std::less<>());
   return std::adjacent_find(values.begin(), values.end()) == values.end();
 }
+// Names are hashed, not sorted: most share a long first part, which every comparison would read.
+bool AllDifferent(const std::vector<std::string_view>& names) {
+  return std::unordered_set<std::string_view>(names.begin(), names.end(), names.size()).size() ==
+         names.size();
+}
 
-// A GUID as its bytes, which two GUIDs share exactly when they are the same GUID.
-std::array<unsigned char, sizeof(GUID)> GuidBytes(const GUID& guid) {
-  static_assert(sizeof(GUID) == 16, "a GUID is its sixteen bytes");
-  std::array<unsigned char, sizeof(GUID)> bytes;
-  std::memcpy(bytes.data(), &guid, sizeof guid);
-  return bytes;
+// A GUID as its sixteen bytes in two words, which two GUIDs share exactly when they are the same.
+using GuidWords = std::pair<std::uint64_t, std::uint64_t>;
+GuidWords WordsOf(const GUID& guid) {
+  static_assert(sizeof(GUID) == sizeof(GuidWords), "a GUID is its sixteen bytes");
+  GuidWords words;
+  std::memcpy(&words.first, &guid, sizeof words.first);
+  std::memcpy(&words.second, reinterpret_cast<const unsigned char*>(&guid) + sizeof words.first,
+              sizeof words.second);
+  return words;
 }
 
 }  // namespace
@@ -80,14 +89,14 @@ std::vector<DictionaryClass> Library::Classes() const {
   std::vector<DictionaryClass> classes;
   classes.reserve(entries.size());
   std::vector<std::int32_t> ids;
-  std::vector<std::array<unsigned char, sizeof(GUID)>> guids;
+  std::vector<GuidWords> guids;
   std::vector<std::string_view> names;
   for (const _tqvDictionaryClass* entry : entries) {
     const CNeoMetaClassBase* meta = MetaClassOf(entry->classId);
     if (meta == nullptr || meta->getClassName() == nullptr) break;
     classes.push_back({classes.size(), entry, meta, meta->getClassName()});
     ids.push_back(entry->classId);
-    guids.push_back(GuidBytes(*entry->classGuid));
+    guids.push_back(WordsOf(*entry->classGuid));
     names.push_back(meta->getClassName());
   }
   if (classes.size() == entries.size() && AllDifferent(ids) && AllDifferent(guids) && AllDifferent(names))
