@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "tools/ddhost/host_session.h"
+#include "tools/hostkit/hostkit.h"
 
 namespace {
 
 const std::string& LibraryPath() {
-  static const std::string path = ddhost::DefaultLibraryPath();
+  static const std::string path = hostkit::DefaultLibraryPath();
   return path;
 }
 
@@ -24,7 +24,7 @@ void BM_LoadAndUnload(benchmark::State& state) {
   for (auto _ : state) {
     const void* members = NeoTestHooks::MemberStoreMark();
     {
-      ddhost::Library library(LibraryPath());
+      hostkit::Library library(LibraryPath());
       records = library.Entries().size();
       benchmark::DoNotOptimize(records);
     }
@@ -47,7 +47,7 @@ void BM_LoadAndUnloadBaseline(benchmark::State& state) {
   std::size_t metaclasses = 0;
   std::size_t members = 0;
   {
-    ddhost::Library library(LibraryPath());
+    hostkit::Library library(LibraryPath());
     metaclasses = CNeoMetaClassBase::LiveCount() - metaclassesBefore;
     members = CNeoMember::LiveCount() - membersBefore;
   }
@@ -80,7 +80,7 @@ BENCHMARK(BM_LoadAndUnloadBaseline)->Unit(benchmark::kMillisecond);
 
 // Rebuilding the member list of the topology root: fifteen descriptions, one wrapper, the host's.
 void BM_InitMetadata(benchmark::State& state) {
-  ddhost::Library library(LibraryPath());
+  hostkit::Library library(LibraryPath());
   const _tqvDictionaryClass* entry = library.FindEntry("CVELRAKTopoFilePossibility");
   for (auto _ : state) benchmark::DoNotOptimize(entry->initMetadata());
 }
@@ -103,10 +103,10 @@ BENCHMARK(BM_InitMetadataBaseline);
 
 // Creating and initialising one module topology with 144 channel names (1,500 bytes of list).
 void BM_CreateAndInitialize(benchmark::State& state) {
-  ddhost::Library library(LibraryPath());
+  hostkit::Library library(LibraryPath());
   const _tqvDictionaryClass* entry = library.FindEntry("CVELRAKPXI7317IndependentTopology");
   for (auto _ : state) {
-    ddhost::Creation created = ddhost::CreateAndInitialize(*entry, 0, 0, nullptr);
+    hostkit::Creation created = hostkit::CreateAndInitialize(*entry, 0, 0, nullptr);
     benchmark::DoNotOptimize(created.root);
   }
 }
@@ -131,7 +131,7 @@ struct ObjectShape {
   std::size_t fixedBytes = 0;
   std::vector<std::vector<std::uint8_t>> values;
 };
-std::vector<ObjectShape> ShapeOf(const ddhost::Creation& created) {
+std::vector<ObjectShape> ShapeOf(const hostkit::Creation& created) {
   std::vector<ObjectShape> shapes;
   for (CNeoPersist* object : created.database->objects()) {
     ObjectShape shape;
@@ -147,7 +147,7 @@ std::vector<ObjectShape> ShapeOf(const ddhost::Creation& created) {
 }
 
 // The classes whose whole graphs a benchmark builds.
-std::vector<const _tqvDictionaryClass*> EntriesOf(const ddhost::Library& library,
+std::vector<const _tqvDictionaryClass*> EntriesOf(const hostkit::Library& library,
                                                   const std::vector<std::string>& classNames) {
   std::vector<const _tqvDictionaryClass*> entries;
   for (const std::string& name : classNames) entries.push_back(library.FindEntry(name));
@@ -156,12 +156,12 @@ std::vector<const _tqvDictionaryClass*> EntriesOf(const ddhost::Library& library
 
 // Every device of the dictionary whose graph the library builds: the 59 switch modules, under the
 // two module roots, and the three communicator devices.
-std::vector<std::string> DeviceClasses(const ddhost::Library& library) {
+std::vector<std::string> DeviceClasses(const hostkit::Library& library) {
   std::vector<std::string> names;
   for (const _tqvDictionaryClass* entry : library.Entries()) {
     if (entry->parent == nullptr) continue;
-    const std::string name = ddhost::ClassNameOf(entry->classId);
-    const std::string parent = ddhost::ClassNameOf(entry->parent->classId);
+    const std::string name = hostkit::ClassNameOf(entry->classId);
+    const std::string parent = hostkit::ClassNameOf(entry->parent->classId);
     const bool module = parent == "CVELRAKPXISwitch" || parent == "CVELRAKMERLSwitch";
     const bool communicator = (parent == "CZORVINHWDBMeasurementDevice" && name != "CVELRAKPXISwitch") ||
                               parent == "CVELRAKPXI9264";
@@ -172,13 +172,13 @@ std::vector<std::string> DeviceClasses(const ddhost::Library& library) {
 
 // Whole graphs: each object and every child it makes, created and initialised.
 void GraphsOf(benchmark::State& state, const std::vector<std::string>& classNames) {
-  ddhost::Library library(LibraryPath());
+  hostkit::Library library(LibraryPath());
   const std::vector<const _tqvDictionaryClass*> entries = EntriesOf(library, classNames);
   std::size_t objects = 0;
   for (auto _ : state) {
     objects = 0;
     for (const _tqvDictionaryClass* entry : entries) {
-      ddhost::Creation created = ddhost::CreateAndInitialize(*entry, 0, 0, nullptr);
+      hostkit::Creation created = hostkit::CreateAndInitialize(*entry, 0, 0, nullptr);
       objects += created.database->objects().size();
       benchmark::DoNotOptimize(created.root);
     }
@@ -191,9 +191,9 @@ void GraphsOf(benchmark::State& state, const std::vector<std::string>& className
 void GraphsBaselineOf(benchmark::State& state, const std::vector<std::string>& classNames) {
   std::vector<ObjectShape> shapes;
   {
-    ddhost::Library library(LibraryPath());
+    hostkit::Library library(LibraryPath());
     for (const _tqvDictionaryClass* entry : EntriesOf(library, classNames)) {
-      std::vector<ObjectShape> graph = ShapeOf(ddhost::CreateAndInitialize(*entry, 0, 0, nullptr));
+      std::vector<ObjectShape> graph = ShapeOf(hostkit::CreateAndInitialize(*entry, 0, 0, nullptr));
       shapes.insert(shapes.end(), graph.begin(), graph.end());
     }
   }
@@ -224,13 +224,13 @@ void BM_ModuleGraphBaseline(benchmark::State& state) { GraphsBaselineOf(state, {
 BENCHMARK(BM_ModuleGraphBaseline)->Name("BM_ModuleGraphBaseline/PXI7317");
 
 void BM_AllDeviceGraphs(benchmark::State& state) {
-  const std::vector<std::string> devices = DeviceClasses(ddhost::Library(LibraryPath()));
+  const std::vector<std::string> devices = DeviceClasses(hostkit::Library(LibraryPath()));
   GraphsOf(state, devices);
   state.counters["devices"] = static_cast<double>(devices.size());
 }
 BENCHMARK(BM_AllDeviceGraphs)->Unit(benchmark::kMillisecond);
 void BM_AllDeviceGraphsBaseline(benchmark::State& state) {
-  GraphsBaselineOf(state, DeviceClasses(ddhost::Library(LibraryPath())));
+  GraphsBaselineOf(state, DeviceClasses(hostkit::Library(LibraryPath())));
 }
 BENCHMARK(BM_AllDeviceGraphsBaseline)->Unit(benchmark::kMillisecond);
 

@@ -25,10 +25,10 @@ std::vector<std::string> SweptClasses() {
 }
 
 // Every member of every object, as the host program prints them.
-std::vector<std::string> Dump(const ddhost::Creation& created) {
+std::vector<std::string> Dump(const hostkit::Creation& created) {
   std::vector<std::string> dump;
   for (CNeoPersist* object : created.database->objects()) {
-    dump.push_back(ddhost::ClassNameOf(object->getClassID()));
+    dump.push_back(hostkit::ClassNameOf(object->getClassID()));
     for (const CNeoMember* member : (*object->getMemberList())->members())
       if (std::string(member->getName()) != "ObjectGuid") dump.push_back(Show(*object, member->getName()));
   }

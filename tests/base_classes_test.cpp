@@ -127,7 +127,7 @@ void ExpectValue(const CNeoPersist& object, const Expect& e) {
       EXPECT_TRUE(Bytes(object, e.member).empty());
       break;
     case Value::Kind::kZeroGuid:
-      EXPECT_EQ(ddhost::ReadMember(object, e.member).bytes, std::vector<std::uint8_t>(16, 0));
+      EXPECT_EQ(hostkit::ReadMember(object, e.member).bytes, std::vector<std::uint8_t>(16, 0));
       break;
     case Value::Kind::kKept:
       EXPECT_EQ(Bytes(object, e.member), kScribbledBytes);
@@ -436,8 +436,8 @@ const std::vector<ClassCase>& Classes() {
 class BaseClassesTest : public LibraryTest {
  protected:
   static const CNeoMetaClassBase& Meta(std::int32_t classId) {
-    const CNeoMetaClassBase* meta = ddhost::MetaClassOf(classId);
-    if (meta == nullptr) throw std::runtime_error("no metaclass for " + ddhost::Hex32(classId));
+    const CNeoMetaClassBase* meta = hostkit::MetaClassOf(classId);
+    if (meta == nullptr) throw std::runtime_error("no metaclass for " + hostkit::Hex32(classId));
     return *meta;
   }
 
@@ -454,7 +454,7 @@ class BaseClassesTest : public LibraryTest {
   // The nearest ancestor that lives in a host library.
   static const _tqvDictionaryClass& HostAncestor(const _tqvDictionaryClass& entry) {
     const _tqvDictionaryClass* at = entry.parent;
-    while (Lib().FindEntry(ddhost::ClassNameOf(at->classId)) != nullptr) at = at->parent;
+    while (Lib().FindEntry(hostkit::ClassNameOf(at->classId)) != nullptr) at = at->parent;
     return *at;
   }
 };
@@ -465,7 +465,7 @@ TEST_F(BaseClassesTest, EveryClassStandsOnItsParentUnderItsOwnNames) {
     const _tqvDictionaryClass& entry = Entry(c.name);
     const _tqvDictionaryClass& parent = c.hostParentEntry ? *c.hostParentEntry : Entry(c.parent);
     EXPECT_EQ(entry.parent, &parent);
-    EXPECT_EQ(ddhost::ClassNameOf(parent.classId), c.parent);
+    EXPECT_EQ(hostkit::ClassNameOf(parent.classId), c.parent);
     const CNeoMetaClassBase& meta = Meta(entry.classId);
     EXPECT_STREQ(meta.getClassName(), c.name);
     EXPECT_EQ(meta.getParentClassID(), parent.classId);
@@ -574,7 +574,7 @@ TEST_F(BaseClassesTest, EveryClassOfTheDictionaryFollowsTheSkeleton) {
   const auto entries = Lib().Entries();
   ASSERT_EQ(entries.size(), 531u);
   for (const _tqvDictionaryClass* entry : entries) {
-    const std::string name = ddhost::ClassNameOf(entry->classId);
+    const std::string name = hostkit::ClassNameOf(entry->classId);
     SCOPED_TRACE(name);
     std::uint8_t guid[16];
     std::memcpy(guid, entry->classGuid, sizeof guid);
@@ -631,7 +631,7 @@ TEST_F(BaseClassesTest, EveryClassOfTheDictionaryFollowsTheSkeleton) {
       EXPECT_EQ(names, (std::vector<std::string>{"TQVDeviceID", "TQVDeviceID"}))
           << "in both classes that declare it";
     } else {
-      EXPECT_EQ(names.size(), 1u) << "member number " << ddhost::Hex32(number) << " is shared";
+      EXPECT_EQ(names.size(), 1u) << "member number " << hostkit::Hex32(number) << " is shared";
     }
   }
   EXPECT_EQ(declared, 65u);
@@ -643,7 +643,7 @@ TEST_F(BaseClassesTest, EveryClassOfTheDictionaryFollowsTheSkeleton) {
 TEST_F(BaseClassesTest, EveryHostParentHasTheChildrenItsTableGives) {
   std::map<std::string, int> children;
   for (const _tqvDictionaryClass* entry : Lib().Entries()) {
-    const std::string parent = ddhost::ClassNameOf(entry->parent->classId);
+    const std::string parent = hostkit::ClassNameOf(entry->parent->classId);
     if (Lib().FindEntry(parent) == nullptr) ++children[parent];
   }
   EXPECT_EQ(children, (std::map<std::string, int>{{"CTqConfigured", 1},
@@ -669,11 +669,11 @@ TEST_F(BaseClassesTest, EverySwitchModuleKeepsTheRootsValuesAndMakesItsSharedRec
   const std::vector<std::string> merl = ClassesUnder({"CVELRAKMERLSwitch"});
   ASSERT_EQ(pxi.size(), 42u);
   ASSERT_EQ(merl.size(), 17u);
-  ddhost::Creation pxiRoot = Create("CVELRAKPXISwitch");
-  ddhost::Creation merlRoot = Create("CVELRAKMERLSwitch");
+  hostkit::Creation pxiRoot = Create("CVELRAKPXISwitch");
+  hostkit::Creation merlRoot = Create("CVELRAKMERLSwitch");
   // Bus objects as the host alone initialises them.
-  ddhost::Creation pxiBus = ddhost::CreateAndInitialize(CZORVINHWDBPXIBus::ClassData, 0, 0, nullptr);
-  ddhost::Creation merlBus = ddhost::CreateAndInitialize(CZORVINHWDBMERLBus::ClassData, 0, 0, nullptr);
+  hostkit::Creation pxiBus = hostkit::CreateAndInitialize(CZORVINHWDBPXIBus::ClassData, 0, 0, nullptr);
+  hostkit::Creation merlBus = hostkit::CreateAndInitialize(CZORVINHWDBMERLBus::ClassData, 0, 0, nullptr);
   const std::set<std::string> ownClient = {"CVELRAKMERL4844", "CVELRAKMERL4847"};
   const std::set<std::size_t> propertyCounts = {26, 32, 42, 43, 48};
   const std::vector<std::string> devicePanels = {"deviceResourceView.pgt", "Meta Routes for KEV.pgt"};
@@ -689,18 +689,18 @@ TEST_F(BaseClassesTest, EverySwitchModuleKeepsTheRootsValuesAndMakesItsSharedRec
     const CNeoPersist& root = *(isMerl ? merlRoot : pxiRoot).root;
     for (const std::string& name : *family) {
       SCOPED_TRACE(name);
-      ddhost::Creation created = Create(name);
+      hostkit::Creation created = Create(name);
       const CNeoPersist& module = *created.root;
       auto object = [&](std::int32_t id) -> const CNeoPersist& {
         const CNeoPersist* found = created.database->findObject(id);
         if (found == nullptr) throw std::runtime_error("no object " + std::to_string(id));
         return *found;
       };
-      auto classOf = [&](std::int32_t id) { return ddhost::ClassNameOf(object(id).getClassID()); };
+      auto classOf = [&](std::int32_t id) { return hostkit::ClassNameOf(object(id).getClassID()); };
       // The roots' values stand; of the modules only MERL-4844 and MERL-4847 replace the client.
       for (const char* member :
            {"DriverInitializerClassName", "MeasurementDeviceFlag", "PanelProgram", "PanelTemplates"})
-        EXPECT_TRUE(SameValue(ddhost::ReadMember(module, member), ddhost::ReadMember(root, member)))
+        EXPECT_TRUE(SameValue(hostkit::ReadMember(module, member), hostkit::ReadMember(root, member)))
             << member;
       if (ownClient.count(name)) {
         EXPECT_EQ(Text(module, "DriverClientClassName"), "nKARVO100::tMERL48474844DriverClient");
@@ -729,7 +729,7 @@ TEST_F(BaseClassesTest, EverySwitchModuleKeepsTheRootsValuesAndMakesItsSharedRec
         }
       }
       // The bus object and the driver capabilities, children of the host's classes.
-      const NeoValue bus = ddhost::ReadMember(module, "BusObject");
+      const NeoValue bus = hostkit::ReadMember(module, "BusObject");
       ASSERT_EQ(bus.kind, NeoValue::Kind::kReference);
       EXPECT_EQ(classOf(bus.integer), isMerl ? "CZORVINHWDBMERLBus" : "CZORVINHWDBPXIBus");
       EXPECT_EQ(Int(object(bus.integer), "BusFlag"), Int(*(isMerl ? merlBus : pxiBus).root, "BusFlag"))
@@ -759,7 +759,7 @@ TEST_F(BaseClassesTest, EverySwitchModuleKeepsTheRootsValuesAndMakesItsSharedRec
       const std::string gavo = "CVELRAKSupportsPXIGAVOCapabilities";
       const std::string filtering = "CVELRAKSupportsDigitalFiltering";
       const std::string analogBus = "CVELRAKAutoConnectAB";
-      const bool a1 = ddhost::ClassNameOf(Entry(name + "BaseCapabilities").parent->classId) ==
+      const bool a1 = hostkit::ClassNameOf(Entry(name + "BaseCapabilities").parent->classId) ==
                       "CVELRAKPXIA1SwitchBaseCapabilities";
       EXPECT_EQ(count(gavo), isMerl ? 0 : 1);
       EXPECT_EQ(count(filtering), isMerl || a1 ? 0 : 1);
@@ -781,7 +781,7 @@ TEST_F(BaseClassesTest, EverySwitchModuleKeepsTheRootsValuesAndMakesItsSharedRec
         const CNeoPersist& d = object(Ints(module, "Capabilities")[at(dio)]);
         EXPECT_EQ(Text(d, "ChannelExpertClassName"), "nKARVU100::nGeneric::tChanARI");
         for (const char* trigger : {"TriggeringCapabilitiesA", "TriggeringCapabilitiesB"})
-          EXPECT_EQ(classOf(ddhost::ReadMember(d, trigger).integer), "CZORVINHWDBTriggeringCapabilities");
+          EXPECT_EQ(classOf(hostkit::ReadMember(d, trigger).integer), "CZORVINHWDBTriggeringCapabilities");
         const std::vector<std::int32_t> ports = Ints(d, "SubdeviceCapabilities");
         EXPECT_FALSE(ports.empty());
         for (std::int32_t port : ports) EXPECT_EQ(classOf(port), "CZORVINBQNDigitalSubdeviceCapabilities");
@@ -828,15 +828,15 @@ TEST_F(BaseClassesTest, EverySwitchModuleKeepsTheRootsValuesAndMakesItsSharedRec
 TEST_F(BaseClassesTest, EveryTerminalBlockListsOneToTwelveTopologiesAndNoChildren) {
   const std::vector<std::string> blocks = ClassesUnder({"CVELRAKSwitchTerminalBlock"});
   ASSERT_EQ(blocks.size(), 34u);
-  ddhost::Creation root = Create("CVELRAKSwitchTerminalBlock");
+  hostkit::Creation root = Create("CVELRAKSwitchTerminalBlock");
   for (const std::string& name : blocks) {
     SCOPED_TRACE(name);
-    ddhost::Creation created = Create(name);
+    hostkit::Creation created = Create(name);
     const std::size_t listed = Ints(*created.root, "TopoFilePossibilitiesArray").size();
     EXPECT_TRUE(listed >= 1 && listed <= 12) << listed;
     for (const char* member : {"BusObject", "Capabilities"})
       EXPECT_TRUE(
-          SameValue(ddhost::ReadMember(*created.root, member), ddhost::ReadMember(*root.root, member)))
+          SameValue(hostkit::ReadMember(*created.root, member), hostkit::ReadMember(*root.root, member)))
           << member;
     EXPECT_EQ(created.database->objects().size(), 1u);
   }

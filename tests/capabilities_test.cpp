@@ -75,7 +75,7 @@ std::string ModelOf(const std::string& className, const std::string& role) {
 class CapabilitiesTest : public LibraryTest {
  protected:
   // The objects a creation made besides the root, in creation order.
-  static std::vector<CNeoPersist*> Children(const ddhost::Creation& created) {
+  static std::vector<CNeoPersist*> Children(const hostkit::Creation& created) {
     std::vector<CNeoPersist*> children(created.database->objects().begin(),
                                        created.database->objects().end());
     children.erase(children.begin());
@@ -85,7 +85,7 @@ class CapabilitiesTest : public LibraryTest {
 };
 
 TEST_F(CapabilitiesTest, Pxi7317IsTheWorkedExample) {
-  ddhost::Creation created = Create("CVELRAKPXI7317BaseCapabilities", 1);
+  hostkit::Creation created = Create("CVELRAKPXI7317BaseCapabilities", 1);
   const CNeoPersist& caps = *created.root;
 
   EXPECT_EQ(Text(caps, "ProductDescription"), "QV PXI-7317 128-Channel Reed Relay Multiplexer/Matrix");
@@ -118,13 +118,13 @@ TEST_F(CapabilitiesTest, Pxi7317IsTheWorkedExample) {
   for (std::size_t i = 0; i < children.size(); ++i) {
     const CNeoPersist& topology = *children[i];
     SCOPED_TRACE(expected[i].first);
-    EXPECT_EQ(ddhost::ClassNameOf(topology.getClassID()), expected[i].first);
+    EXPECT_EQ(hostkit::ClassNameOf(topology.getClassID()), expected[i].first);
     EXPECT_EQ(Int(topology, "TQVTopologyID"), expected[i].second);
     EXPECT_EQ(Int(topology, "TQVDeviceID"), 17);
     EXPECT_TRUE(topology.getBool2()) << "the flag passes on";
     EXPECT_EQ(topology.getDatabase(), created.database.get());
     EXPECT_EQ(topology.getRefCount(), 0) << "released";
-    objectGuids.insert(ddhost::GuidText(Guid(topology, "ObjectGuid")));
+    objectGuids.insert(hostkit::GuidText(Guid(topology, "ObjectGuid")));
     ids.push_back(topology.getID());
   }
   EXPECT_EQ(objectGuids.size(), children.size()) << "every topology has a GUID of its own";
@@ -195,7 +195,7 @@ TEST_F(CapabilitiesTest, TheTopologiesAreSkippedByCountMinusOneOrTheirTagAmongTh
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // PXI-7346 writes a default topology index: it stands whether or not the topologies are made.
-    ddhost::Creation created = Create("CVELRAKPXI7346BaseCapabilities", 0, c.count, c.tags);
+    hostkit::Creation created = Create("CVELRAKPXI7346BaseCapabilities", 0, c.count, c.tags);
     const CNeoPersist& caps = *created.root;
     EXPECT_EQ(Children(created).size(), c.created ? 5u : 0u);
     EXPECT_EQ(Bytes(caps, "TopoFilePossibilitiesArray").size(), c.created ? 20u : 0u);
@@ -208,7 +208,7 @@ TEST_F(CapabilitiesTest, TheTopologiesAreSkippedByCountMinusOneOrTheirTagAmongTh
 }
 
 TEST_F(CapabilitiesTest, AMerlListFormModelStoresOneAllowedSettlingTime) {
-  ddhost::Creation created = Create("CVELRAKMERL4862BaseCapabilities");
+  hostkit::Creation created = Create("CVELRAKMERL4862BaseCapabilities");
   const CNeoPersist& caps = *created.root;
   EXPECT_EQ(Int(caps, "SettlingTimeRangeValidationType"), 1);
   EXPECT_EQ(Reals(caps, "SettlingTimeRangeArray"), std::vector<double>{0.0004});
@@ -223,13 +223,13 @@ TEST_F(CapabilitiesTest, AMerlListFormModelStoresOneAllowedSettlingTime) {
   EXPECT_EQ(Bytes(caps, "RelayNames").size(), 406u);
 
   // A model without a timing type keeps the empty value, not a lone NUL.
-  ddhost::Creation untimed = Create("CVELRAKMERL4827BaseCapabilities");
+  hostkit::Creation untimed = Create("CVELRAKMERL4827BaseCapabilities");
   EXPECT_TRUE(Bytes(*untimed.root, "iCommandTiming Class Name").empty());
   EXPECT_EQ(Text(*untimed.root, "iCommand Class Name"), "nKARVO100::t482XCommand");
 }
 
 TEST_F(CapabilitiesTest, AnA1ModelNarrowsItsGenerationsRangeAndKeepsItsCommandTypes) {
-  ddhost::Creation created = Create("CVELRAKPXI7354BaseCapabilities");
+  hostkit::Creation created = Create("CVELRAKPXI7354BaseCapabilities");
   const CNeoPersist& caps = *created.root;
   EXPECT_EQ(Text(caps, "iCommand Class Name"), "nKARVO100::tPXIA1Command");
   EXPECT_EQ(Text(caps, "iCommandTiming Class Name"), "nKARVO100::tPXIA1CommandTiming");
@@ -244,11 +244,11 @@ TEST_F(CapabilitiesTest, AnA1ModelNarrowsItsGenerationsRangeAndKeepsItsCommandTy
   ASSERT_EQ(children.size(), 8u);
   for (std::size_t i = 0; i < children.size(); ++i)
     EXPECT_EQ(Int(*children[i], "TQVTopologyID"), 60 + int(i));
-  EXPECT_EQ(ddhost::ClassNameOf(children[2]->getClassID()), "CVELRAKPXI73542Wire24x1MultiplexerTopology");
+  EXPECT_EQ(hostkit::ClassNameOf(children[2]->getClassID()), "CVELRAKPXI73542Wire24x1MultiplexerTopology");
   EXPECT_EQ(Bytes(caps, "RelayNames").size(), 330u);
   EXPECT_TRUE(SameGuid(Guid(caps, "ParentClassGuid"), GuidOf("CVELRAKPXIA1SwitchBaseCapabilities")));
 
-  ddhost::Creation narrow = Create("CVELRAKPXI7323BaseCapabilities");
+  hostkit::Creation narrow = Create("CVELRAKPXI7323BaseCapabilities");
   EXPECT_EQ(Int(*narrow.root, "HasFrontTriggerLines"), 0);
 }
 
@@ -271,7 +271,7 @@ TEST_F(CapabilitiesTest, RelayNameListsOfUnusualShapeHaveTheirStoredLengthAndOrd
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.className);
-    ddhost::Creation created = Create(c.className, 0, -1);
+    hostkit::Creation created = Create(c.className, 0, -1);
     const std::vector<std::string> names = Names(*created.root, "RelayNames");
     EXPECT_EQ(names.size(), c.names);
     EXPECT_EQ(Bytes(*created.root, "RelayNames").size(), c.bytes);
@@ -281,19 +281,19 @@ TEST_F(CapabilitiesTest, RelayNameListsOfUnusualShapeHaveTheirStoredLengthAndOrd
 }
 
 TEST_F(CapabilitiesTest, ScanningCapabilitiesOfEachParentCarryTheirParentsTimingAndTheirOwn) {
-  ddhost::Creation pxi = Create("CVELRAKPXI7317ScanningCapabilities", 0, -1, {0x68C0042B});
+  hostkit::Creation pxi = Create("CVELRAKPXI7317ScanningCapabilities", 0, -1, {0x68C0042B});
   EXPECT_EQ(Real(*pxi.root, "HWDelayTimerMaximumInSeconds"), 16.777615);
   EXPECT_EQ(Real(*pxi.root, "AdvanceCompleteDelayWidthMaximumInSeconds"), 16.777215);
   EXPECT_EQ(Real(*pxi.root, "AdvanceCompleteDelayWidthMinimumInSeconds"), 0.0);
   EXPECT_EQ(Real(*pxi.root, "MaxBusReleaseTime"), 0.0);
   EXPECT_TRUE(SameGuid(Guid(*pxi.root, "ParentClassGuid"), GuidOf("CVELRAKCA1And2ScanningCapabilities")));
 
-  ddhost::Creation a1 = Create("CVELRAKPXI7354ScanningCapabilities");
+  hostkit::Creation a1 = Create("CVELRAKPXI7354ScanningCapabilities");
   EXPECT_EQ(Real(*a1.root, "MaxBusReleaseTime"), 3.0);
   EXPECT_EQ(Int(*a1.root, "SingleWFSTime"), 1);
   EXPECT_EQ(Real(*a1.root, "HWDelayTimerMaximumInSeconds"), 1.05);
 
-  ddhost::Creation merl = Create("CVELRAKMERL4861ScanningCapabilities");
+  hostkit::Creation merl = Create("CVELRAKMERL4861ScanningCapabilities");
   const CNeoPersist& m = *merl.root;
   const std::vector<double> delays = Reals(m, "HWDelayTimerRangeArray");
   EXPECT_EQ(Bytes(m, "HWDelayTimerRangeArray").size(), 120u);
@@ -323,18 +323,18 @@ TEST_F(CapabilitiesTest, EveryBaseCapabilitiesClassCreatesItsOwnModulesTopologie
   for (const BaseRow& row : BaseRows()) {
     SCOPED_TRACE(row.name);
     const _tqvDictionaryClass& entry = Entry(row.name);
-    EXPECT_EQ(ddhost::ClassNameOf(entry.parent->classId), row.parent);
+    EXPECT_EQ(hostkit::ClassNameOf(entry.parent->classId), row.parent);
     EXPECT_EQ(row.display, ModelOf(row.name, "BaseCapabilities") + " Base Capabilities");
-    EXPECT_STREQ(ddhost::MetaClassOf(entry.classId)->getDisplayText(), row.display);
+    EXPECT_STREQ(hostkit::MetaClassOf(entry.classId)->getDisplayText(), row.display);
 
-    ddhost::Creation created = Create(row.name);
+    hostkit::Creation created = Create(row.name);
     const std::vector<CNeoPersist*> children = Children(created);
     ASSERT_EQ(children.size(), row.topologies.size());
     EXPECT_EQ(Int(*created.root, "TQVDeviceID"), row.device);
     EXPECT_LT(Int(*created.root, "DefaultTopoFilePossibilityIndex"), int(children.size()));
     EXPECT_EQ(Ints(*created.root, "TopoFilePossibilitiesArray").size(), children.size());
     for (std::size_t i = 0; i < children.size(); ++i) {
-      const std::string topology = ddhost::ClassNameOf(children[i]->getClassID());
+      const std::string topology = hostkit::ClassNameOf(children[i]->getClassID());
       EXPECT_EQ(topology, row.topologies[i].name);
       EXPECT_EQ(Int(*children[i], "TQVTopologyID"), row.topologies[i].number);
       EXPECT_EQ(Int(*children[i], "TQVDeviceID"), row.device) << topology;
@@ -351,9 +351,9 @@ TEST_F(CapabilitiesTest, EveryBaseCapabilitiesClassCreatesItsOwnModulesTopologie
   for (const _tqvDictionaryClass* entry : Lib().Entries()) {
     const _tqvDictionaryClass* type = entry->parent;
     if (type == nullptr || type->parent == nullptr ||
-        ddhost::ClassNameOf(type->parent->classId) != "CVELRAKTopoFilePossibility")
+        hostkit::ClassNameOf(type->parent->classId) != "CVELRAKTopoFilePossibility")
       continue;
-    const std::string name = ddhost::ClassNameOf(entry->classId);
+    const std::string name = hostkit::ClassNameOf(entry->classId);
     if (creatorOf.count(name) == 0) uncreated.push_back(Int(*Create(name).root, "TQVDeviceID"));
   }
   EXPECT_EQ(uncreated, (std::vector<int>{43, 43}));
@@ -365,19 +365,19 @@ TEST_F(CapabilitiesTest, ScanningClassesFollowTheNamingRulesAndReadNoTags) {
   for (const ScanningRow& row : kScanningRows) {
     SCOPED_TRACE(row.name);
     const _tqvDictionaryClass& entry = Entry(row.name);
-    EXPECT_EQ(ddhost::ClassNameOf(entry.parent->classId), row.parent);
+    EXPECT_EQ(hostkit::ClassNameOf(entry.parent->classId), row.parent);
     EXPECT_EQ(row.display, ModelOf(row.name, "ScanningCapabilities") + " Scanning Capabilities");
-    EXPECT_STREQ(ddhost::MetaClassOf(entry.classId)->getDisplayText(), row.display);
+    EXPECT_STREQ(hostkit::MetaClassOf(entry.classId)->getDisplayText(), row.display);
     ++perParent[row.parent];
     // Count and tags only pass on: the object is the same whatever they are.
-    ddhost::Creation plain = Create(row.name);
-    ddhost::Creation tagged = Create(row.name, 0, 2, {0x68C0042B, 0xE2C0642A});
-    ddhost::Creation none = Create(row.name, 0, -1);
+    hostkit::Creation plain = Create(row.name);
+    hostkit::Creation tagged = Create(row.name, 0, 2, {0x68C0042B, 0xE2C0642A});
+    hostkit::Creation none = Create(row.name, 0, -1);
     EXPECT_EQ(plain.database->objects().size(), 1u);
     for (const CNeoMember* member : (*plain.root->getMemberList())->members()) {
-      const NeoValue expected = ddhost::ReadMember(*plain.root, member->getName());
-      for (const ddhost::Creation* other : {&tagged, &none}) {
-        const NeoValue value = ddhost::ReadMember(*other->root, member->getName());
+      const NeoValue expected = hostkit::ReadMember(*plain.root, member->getName());
+      for (const hostkit::Creation* other : {&tagged, &none}) {
+        const NeoValue value = hostkit::ReadMember(*other->root, member->getName());
         EXPECT_TRUE(value.integer == expected.integer && value.real == expected.real &&
                     value.bytes == expected.bytes)
             << member->getName();
@@ -415,7 +415,7 @@ std::vector<std::string> BaseCapabilitiesClasses() {
 bool IsA1(const std::string& className) {
   const _tqvDictionaryClass* entry = LibraryTest::Lib().FindEntry(className);
   return entry != nullptr &&
-         ddhost::ClassNameOf(entry->parent->classId) == "CVELRAKPXIA1SwitchBaseCapabilities";
+         hostkit::ClassNameOf(entry->parent->classId) == "CVELRAKPXIA1SwitchBaseCapabilities";
 }
 // "PXI-7317" -> "7317", "MERL-4826R" -> "4826R".
 std::string ModelNumber(const std::string& model) { return model.substr(model.find('-') + 1); }
@@ -434,7 +434,7 @@ TEST_F(CapabilitiesTest, EveryBaseCapabilitiesObjectCarriesItsModelsNumbersAndIt
   for (const std::string& name : classes) {
     SCOPED_TRACE(name);
     const std::string model = ModelOf(name, "BaseCapabilities");
-    ddhost::Creation created = Create(name);
+    hostkit::Creation created = Create(name);
     const CNeoPersist& caps = *created.root;
     EXPECT_EQ(Text(caps, "TopoSwitchDevice"), ModelNumber(model)) << "the model number as text";
     EXPECT_EQ(Text(caps, "ProductDescription").rfind("QV " + model + " ", 0), 0u)
@@ -458,7 +458,7 @@ TEST_F(CapabilitiesTest, EveryBaseCapabilitiesObjectCarriesItsModelsNumbersAndIt
     EXPECT_TRUE(index >= 0 && index < int(children.size())) << index;
 
     for (const CNeoPersist* topology : children) {
-      const std::string topologyClass = ddhost::ClassNameOf(topology->getClassID());
+      const std::string topologyClass = hostkit::ClassNameOf(topology->getClassID());
       SCOPED_TRACE(topologyClass);
       EXPECT_EQ(topologyClass.rfind("CVELRAK" + ClassModel(model), 0), 0u) << "the model in its name";
       const std::string fullName = Text(*topology, "FullName");
@@ -486,7 +486,7 @@ TEST_F(CapabilitiesTest, EverySettlingTimeTakesTheRangeFormOrTheListForm) {
   for (const std::string& name : BaseCapabilitiesClasses()) {
     SCOPED_TRACE(name);
     const std::string model = ModelOf(name, "BaseCapabilities");
-    ddhost::Creation created = Create(name, 0, -1);
+    hostkit::Creation created = Create(name, 0, -1);
     const CNeoPersist& caps = *created.root;
     const double settling = Real(caps, "DefaultSettlingTime");
     const double minimum = Real(caps, "SettlingTimeMinimumInSeconds");
@@ -528,7 +528,7 @@ TEST_F(CapabilitiesTest, FlagsLimitsAndOpenSettlingTimesAreWrittenByExactlyTheMo
   for (const std::string& name : BaseCapabilitiesClasses()) {
     SCOPED_TRACE(name);
     const std::string model = ModelOf(name, "BaseCapabilities");
-    ddhost::Creation created = Create(name, 0, -1);
+    hostkit::Creation created = Create(name, 0, -1);
     const CNeoPersist& caps = *created.root;
     if (Int(caps, "HasFrontTriggerLines") == 0) modelsWith["no front trigger lines"].insert(model);
     EXPECT_TRUE(Int(caps, "HasFrontTriggerLines") == 0 || Int(caps, "HasFrontTriggerLines") == 1);
@@ -571,7 +571,7 @@ TEST_F(CapabilitiesTest, CommandTypeNamesFollowTheirFamilysRule) {
   for (const std::string& name : BaseCapabilitiesClasses()) {
     SCOPED_TRACE(name);
     const std::string model = ModelOf(name, "BaseCapabilities");
-    ddhost::Creation created = Create(name, 0, -1);
+    hostkit::Creation created = Create(name, 0, -1);
     const std::string command = Text(*created.root, "iCommand Class Name");
     // The empty value is no text at all.
     const bool timed = !Bytes(*created.root, "iCommandTiming Class Name").empty();
@@ -613,7 +613,7 @@ TEST_F(CapabilitiesTest, CommandTypeNamesFollowTheirFamilysRule) {
 TEST_F(CapabilitiesTest, EachCatalogueLeavesTheMembersItNeverWritesAsItsParentsSetThem) {
   for (const std::string& name : BaseCapabilitiesClasses()) {
     SCOPED_TRACE(name);
-    ddhost::Creation created = Create(name, 0, -1);
+    hostkit::Creation created = Create(name, 0, -1);
     const CNeoPersist& caps = *created.root;
     const bool merl = name.starts_with("CVELRAKMERL");
     if (!merl) {
@@ -640,8 +640,8 @@ TEST_F(CapabilitiesTest, ScanningClassesDescribeTheDelayTimerOneWayAndKeepTheirP
   std::size_t nothingOwn = 0;
   for (const std::string& name : classes) {
     SCOPED_TRACE(name);
-    ddhost::Creation created = Create(name);
-    const std::string parent = ddhost::ClassNameOf(Entry(name).parent->classId);
+    hostkit::Creation created = Create(name);
+    const std::string parent = hostkit::ClassNameOf(Entry(name).parent->classId);
     EXPECT_TRUE(SameGuid(Guid(*created.root, "ParentClassGuid"), GuidOf(parent)));
     EXPECT_EQ(Text(*created.root, "StandaloneScanningIDeviceExpertClassName"),
               "nKARVU100::tStandaloneDeviceExpert");
@@ -673,14 +673,14 @@ TEST_F(CapabilitiesTest, ScanningClassesDescribeTheDelayTimerOneWayAndKeepTheirP
     // Against a new object of its parent: every value the same but MaxBusReleaseTime, where a class
     // writes one.
     if (parent == "CVELRAKSwitchScanningBase") continue;
-    ddhost::Creation base = Create(parent);
+    hostkit::Creation base = Create(parent);
     bool ownBusRelease = false;
     for (const CNeoMember* member : (*created.root->getMemberList())->members()) {
       const std::string memberName = member->getName();
       if (memberName == "ClassGuid" || memberName == "ParentClassGuid" || memberName == "ObjectGuid")
         continue;
-      const bool same = SameValue(ddhost::ReadMember(*created.root, memberName),
-                                  ddhost::ReadMember(*base.root, memberName));
+      const bool same = SameValue(hostkit::ReadMember(*created.root, memberName),
+                                  hostkit::ReadMember(*base.root, memberName));
       if (memberName == "MaxBusReleaseTime") {
         ownBusRelease = !same;
       } else {

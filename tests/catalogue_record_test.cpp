@@ -63,15 +63,15 @@ void AddCount(std::vector<std::string>& block, const std::string& name, int coun
     block.push_back(StartsWith(line, "object ") ? prefix + " " + line : line);
 }
 
-std::vector<std::string> ObjectsMade(const ddhost::DictionaryClass& found, std::int32_t count) {
+std::vector<std::string> ObjectsMade(const hostkit::DictionaryClass& found, std::int32_t count) {
   std::vector<std::string> lines =
-      Lines(ddhost::CreationText(ddhost::CreateAndInitialize(*found.entry, 0, count, nullptr)));
+      Lines(hostkit::CreationText(hostkit::CreateAndInitialize(*found.entry, 0, count, nullptr)));
   for (std::string& line : lines) line = Masked(std::move(line));
   return lines;
 }
 
-std::vector<std::string> BuiltBlock(const ddhost::DictionaryClass& found) {
-  std::vector<std::string> block = Lines(ddhost::ClassText(found));
+std::vector<std::string> BuiltBlock(const hostkit::DictionaryClass& found) {
+  std::vector<std::string> block = Lines(hostkit::ClassText(found));
   block.front() = "class " + block.front();
   const std::vector<std::string> whole = ObjectsMade(found, 0);
   const std::vector<std::string> bare = ObjectsMade(found, -1);
@@ -430,7 +430,7 @@ TEST_F(CatalogueRecordTest, EveryClassIsAndMakesWhatTheRecordHolds) {
     FAIL() << error.what();
   }
   std::vector<std::string> builtLines;
-  for (const ddhost::DictionaryClass& found : Lib().Classes()) {
+  for (const hostkit::DictionaryClass& found : Lib().Classes()) {
     const std::vector<std::string> block = BuiltBlock(found);
     builtLines.insert(builtLines.end(), block.begin(), block.end());
   }

@@ -22,16 +22,16 @@ TEST_F(CatalogueTest, The531ClassesStandWhereTheirIdentitiesPutThem) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const velrak::ClassIdentity& identity = velrak::kClassIdentities[i];
     SCOPED_TRACE(identity.name);
-    EXPECT_EQ(ddhost::ClassNameOf(entries[i]->classId), identity.name);
+    EXPECT_EQ(hostkit::ClassNameOf(entries[i]->classId), identity.name);
     EXPECT_EQ(entries[i]->classId, identity.classId);
     EXPECT_TRUE(SameGuid(*entries[i]->classGuid, identity.guid));
-    EXPECT_EQ(ddhost::ClassNameOf(entries[i]->parent->classId), identity.parent);
+    EXPECT_EQ(hostkit::ClassNameOf(entries[i]->parent->classId), identity.parent);
     if (!std::string(identity.parent).starts_with("CVELRAK")) ++hostParents;
   }
   EXPECT_EQ(hostParents, 55u);
-  EXPECT_EQ(ddhost::ClassNameOf(entries[0]->classId), "CVELRAKTopoFilePossibility");
-  EXPECT_EQ(ddhost::ClassNameOf(entries[1]->classId), "CVELRAK1WireDual6x1MuxTopology");
-  EXPECT_EQ(ddhost::ClassNameOf(entries[2]->classId), "CVELRAKPXI73001WireDual6x1MuxTopology");
+  EXPECT_EQ(hostkit::ClassNameOf(entries[0]->classId), "CVELRAKTopoFilePossibility");
+  EXPECT_EQ(hostkit::ClassNameOf(entries[1]->classId), "CVELRAK1WireDual6x1MuxTopology");
+  EXPECT_EQ(hostkit::ClassNameOf(entries[2]->classId), "CVELRAKPXI73001WireDual6x1MuxTopology");
 }
 
 TEST_F(CatalogueTest, TheOrderIsTheGuidOrderWithAncestorsPulledInFirst) {
@@ -40,7 +40,7 @@ TEST_F(CatalogueTest, TheOrderIsTheGuidOrderWithAncestorsPulledInFirst) {
   // preceded by those of its ancestors in the library not yet placed, outermost first.
   std::map<std::string, const _tqvDictionaryClass*> byGuid;
   std::set<const _tqvDictionaryClass*> inLibrary(entries.begin(), entries.end());
-  for (const _tqvDictionaryClass* entry : entries) byGuid[ddhost::GuidText(*entry->classGuid)] = entry;
+  for (const _tqvDictionaryClass* entry : entries) byGuid[hostkit::GuidText(*entry->classGuid)] = entry;
   std::vector<const _tqvDictionaryClass*> order;
   std::set<const _tqvDictionaryClass*> placed;
   for (const auto& [guid, entry] : byGuid) {
@@ -72,7 +72,7 @@ TEST_F(CatalogueTest, EveryPositionTheCatalogueStatesHolds) {
       if (fields[4] == "-") continue;
       const int position = std::stoi(fields[4]);
       ASSERT_LT(position, 531);
-      EXPECT_EQ(ddhost::ClassNameOf(Lib().Entries()[position]->classId), fields[0])
+      EXPECT_EQ(hostkit::ClassNameOf(Lib().Entries()[position]->classId), fields[0])
           << "position " << position;
       ++stated;
     }

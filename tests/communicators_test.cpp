@@ -28,10 +28,10 @@ Values Device(const std::string& product, const std::string& driver, int product
   return {{"ProductID", std::to_string(productID)},
           {"BusObject", bus},
           {"Capabilities", capabilities},
-          {"ProductName", ddhost::Quote(product)},
-          {"DriverClassName", ddhost::Quote("nKARVO100::t" + driver + "Driver")},
-          {"DriverInitializerClassName", ddhost::Quote("nKARVO100::t" + driver + "DriverInitializer")},
-          {"DriverClientClassName", ddhost::Quote("nKARVO100::t" + driver + "DriverClient")},
+          {"ProductName", hostkit::Quote(product)},
+          {"DriverClassName", hostkit::Quote("nKARVO100::t" + driver + "Driver")},
+          {"DriverInitializerClassName", hostkit::Quote("nKARVO100::t" + driver + "DriverInitializer")},
+          {"DriverClientClassName", hostkit::Quote("nKARVO100::t" + driver + "DriverClient")},
           {"MeasurementDeviceFlag", "1"},
           {"PhysicalChannels", "[]"},
           {"SupportedAccessories", "[]"},
@@ -64,7 +64,7 @@ TEST_F(CommunicatorsTest, PxiDeviceGraph) {
       {"CZORVINHWDBPXIBus", {{"BusFlag", "0"}}},
   };
   for (const ExpectedObject& child : PxiCapabilities(3)) expected.push_back(child);
-  ddhost::Creation created = Create("CVELRAKPXI9264", 1);
+  hostkit::Creation created = Create("CVELRAKPXI9264", 1);
   ExpectGraph(created, expected);
   EXPECT_TRUE(SameGuid(Guid(*created.root, "ParentClassGuid"), ClassGuidOf("CZORVINHWDBMeasurementDevice")));
   EXPECT_EQ(Bytes(*created.root, "DriverClassName").size(), 46u);
@@ -81,16 +81,16 @@ TEST_F(CommunicatorsTest, PciDeviceGraphHasNoPxiBusAnywhere) {
   // Negative counts other than -1 read no tags: the graph of count 0.
   for (std::int32_t count : {0, -2, -7}) {
     SCOPED_TRACE("count " + std::to_string(count));
-    ddhost::Creation created = Create("CVELRAKPCI9264", 0, count, {0x58C00011});
+    hostkit::Creation created = Create("CVELRAKPCI9264", 0, count, {0x58C00011});
     ExpectGraph(created, expected);
     EXPECT_TRUE(SameGuid(Guid(*created.root, "ParentClassGuid"), ClassGuidOf("CVELRAKPXI9264")));
   }
   // A positive count with no tags array is no tags.
-  ExpectGraph(ddhost::CreateAndInitialize(Entry("CVELRAKPCI9264"), 0, 3, nullptr), expected);
+  ExpectGraph(hostkit::CreateAndInitialize(Entry("CVELRAKPCI9264"), 0, 3, nullptr), expected);
 }
 
 TEST_F(CommunicatorsTest, UsbDeviceGraphAndItsBusSettings) {
-  ddhost::Creation created = Create("CVELRAKUSB6495");
+  hostkit::Creation created = Create("CVELRAKUSB6495");
   ExpectGraph(created, {
                            {"CVELRAKUSB6495", Device("USB-6495", "6495", 0x6495, "2", "[3, 4, 7, 8]")},
                            {"CZORVINHWDBUSBBus",
@@ -143,14 +143,14 @@ TEST_F(CommunicatorsTest, CountAndTagsDecideWhichGroupsEachDeviceMakes) {
   for (const char* device : {"CVELRAKPXI9264", "CVELRAKPCI9264", "CVELRAKUSB6495"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(device) + ", " + c.what);
-      ddhost::Creation created = Create(device, 0, c.count, c.tags);
+      hostkit::Creation created = Create(device, 0, c.count, c.tags);
       const CNeoPersist& root = *created.root;
       EXPECT_EQ(Show(root, "BusObject") != "null", c.bus);
       EXPECT_EQ(Ints(root, "Capabilities").size(), c.capabilities ? 4u : 0u);
       EXPECT_EQ(created.database->objects().size(), 1u + (c.bus ? 1 : 0) + (c.capabilities ? 6 : 0));
       std::size_t pxiBuses = 0;
       for (const CNeoPersist* object : created.database->objects())
-        pxiBuses += ddhost::ClassNameOf(object->getClassID()) == "CZORVINHWDBPXIBus";
+        pxiBuses += hostkit::ClassNameOf(object->getClassID()) == "CZORVINHWDBPXIBus";
       EXPECT_EQ(pxiBuses, std::string(device) == "CVELRAKPXI9264" && c.bus ? 1u : 0u);
       EXPECT_NE(Int(root, "ProductID"), -1);
       const std::string model = std::string(device).substr(std::string(device).size() - 4);
@@ -181,7 +181,7 @@ TEST_F(CommunicatorsTest, EachMerlRecordSkipsEachChildByItsOwnTag) {
     const int last = std::string(record).find("USB") != std::string::npos ? 2 : 1;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(record) + ", " + c.what);
-      ddhost::Creation created = Create(record, 1, c.count, c.tags);
+      hostkit::Creation created = Create(record, 1, c.count, c.tags);
       const CNeoPersist& root = *created.root;
       EXPECT_EQ(Int(root, "MERLCapabilityFlag"), 1);
       EXPECT_EQ(Show(root, "CommunicationCapabilitiesA") != "null", c.a);
@@ -197,7 +197,7 @@ TEST_F(CommunicatorsTest, EachMerlRecordSkipsEachChildByItsOwnTag) {
     }
   }
   for (std::int32_t count : {-1, 0, 2}) {
-    ddhost::Creation teds =
+    hostkit::Creation teds =
         Create("CVELRAKPXI9264TEDSCapabilities", 0, count, {kFirstCommunicationTag, kBusTag});
     EXPECT_EQ(Int(*teds.root, "TEDSCapabilityFlag"), 1);
     EXPECT_EQ(teds.database->objects().size(), 1u);
@@ -221,9 +221,9 @@ TEST_F(CommunicatorsTest, EveryDeviceStoresItsNamesAtTheirLengthsAndAProductIdOf
   std::set<std::int32_t> productIDs;
   for (const char* device : {"CVELRAKPXI9264", "CVELRAKPCI9264", "CVELRAKUSB6495"}) {
     SCOPED_TRACE(device);
-    ddhost::Creation created = Create(device);
+    hostkit::Creation created = Create(device);
     const CNeoPersist& root = *created.root;
-    EXPECT_EQ(Text(root, "ProductName"), ddhost::MetaClassOf(Entry(device).classId)->getDisplayText());
+    EXPECT_EQ(Text(root, "ProductName"), hostkit::MetaClassOf(Entry(device).classId)->getDisplayText());
     const std::pair<const char*, std::size_t> lengths[] = {{"ProductName", 18},
                                                            {"DriverClassName", 46},
                                                            {"DriverInitializerClassName", 68},

@@ -56,7 +56,7 @@ TEST_F(ComponentTest, ComponentInfoWritesGuidVersionAndOnlyTheFirstNameCharacter
   std::uint32_t version = 0;
   char16_t name[4] = {u'a', u'b', u'c', 0};
   ASSERT_EQ(Lib().getComponentInfo(0, &guid, &version, name), 0);
-  EXPECT_EQ(ddhost::GuidText(guid), "89a0684c-5b3d-0755-1d5c-2f9e2e2b1d13");
+  EXPECT_EQ(hostkit::GuidText(guid), "89a0684c-5b3d-0755-1d5c-2f9e2e2b1d13");
   EXPECT_EQ(version, 0x01D0C002u);
   EXPECT_EQ(name[0], u'\0');
   EXPECT_EQ(name[1], u'b');
@@ -181,7 +181,7 @@ TEST_F(ComponentTest, ClassTableIsCompleteOrderedAndEveryParentComesFirst) {
     const _tqvDictionaryClass& entry = *entries[i];
     const velrak::ClassIdentity& identity = velrak::kClassIdentities[i];
     SCOPED_TRACE(identity.name);
-    EXPECT_EQ(ddhost::ClassNameOf(entry.classId), identity.name);
+    EXPECT_EQ(hostkit::ClassNameOf(entry.classId), identity.name);
     ASSERT_NE(entry.classGuid, nullptr);
     EXPECT_TRUE(SameGuid(*entry.classGuid, identity.guid));
     EXPECT_EQ(entry.classId, identity.classId);
@@ -193,10 +193,10 @@ TEST_F(ComponentTest, ClassTableIsCompleteOrderedAndEveryParentComesFirst) {
     auto parent = position.find(entry.parent);
     const bool hostParent = std::string(identity.parent).rfind("CVELRAK", 0) != 0;
     EXPECT_EQ(parent == position.end(), hostParent);
-    EXPECT_EQ(ddhost::ClassNameOf(entry.parent->classId), identity.parent);
+    EXPECT_EQ(hostkit::ClassNameOf(entry.parent->classId), identity.parent);
     EXPECT_TRUE(position.emplace(&entry, i).second) << "an entry stands in the table once";
   }
-  EXPECT_EQ(ddhost::ClassNameOf(entries[0]->classId), "CVELRAKTopoFilePossibility");
+  EXPECT_EQ(hostkit::ClassNameOf(entries[0]->classId), "CVELRAKTopoFilePossibility");
 }
 
 }  // namespace

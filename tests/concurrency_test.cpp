@@ -49,20 +49,20 @@ TEST_F(ConcurrencyTest, SixteenThreadsBuildAndReadGraphsAndRebuildMemberListsAtO
         // A class of this thread's own: nobody else rebuilds it or any of its ancestors.
         if (unrelated[static_cast<std::size_t>(t)]->initMetadata() != 0) ++rebuildFailures[t];
         const _tqvDictionaryClass& device = *devices[pick() % devices.size()];
-        ddhost::Creation created =
-            ddhost::CreateAndInitialize(device, static_cast<std::int32_t>(pick() % 2), 0, nullptr);
+        hostkit::Creation created =
+            hostkit::CreateAndInitialize(device, static_cast<std::int32_t>(pick() % 2), 0, nullptr);
         objects[t] += created.database->objects().size();
         // Every member of every object, read as the host program reads them, while the member
         // lists of some of these objects' classes are being rebuilt by other threads.
         for (CNeoPersist* object : created.database->objects()) {
           for (const CNeoMember* member : NeoLoadMemberList(object->getMemberList())->members()) {
-            ddhost::ValueJson(*member, NeoReadMember(*object, *member));
+            hostkit::ValueJson(*member, NeoReadMember(*object, *member));
             ++membersRead[t];
           }
         }
         // And the lists of the classes others rebuild, through their metaclasses.
         for (const _tqvDictionaryClass* entry : unrelated) {
-          const CNeoMetaClassBase* meta = ddhost::MetaClassOf(entry->classId);
+          const CNeoMetaClassBase* meta = hostkit::MetaClassOf(entry->classId);
           if (meta->getMemberList()->getDisplayText() == meta->getDisplayText()) ++listsRead[t];
         }
       }
@@ -77,8 +77,8 @@ TEST_F(ConcurrencyTest, SixteenThreadsBuildAndReadGraphsAndRebuildMemberListsAtO
   }
   // The rebuilt lists are whole: each class's list ends with its parent's members.
   for (const _tqvDictionaryClass* entry : unrelated)
-    EXPECT_STREQ(ddhost::MetaClassOf(entry->classId)->getMemberList()->getDisplayText(),
-                 ddhost::MetaClassOf(entry->classId)->getDisplayText());
+    EXPECT_STREQ(hostkit::MetaClassOf(entry->classId)->getMemberList()->getDisplayText(),
+                 hostkit::MetaClassOf(entry->classId)->getDisplayText());
 }
 
 }  // namespace

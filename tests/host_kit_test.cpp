@@ -7,15 +7,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/ddhost/host_session.h"
+#include "tools/hostkit/hostkit.h"
 
 namespace {
 
 std::string Fixture(const std::string& variant) {
 #if defined(_WIN32)
-  return ddhost::ProgramFolder() + "/../fixtures/broken_" + variant + ".dll";
+  return hostkit::ProgramFolder() + "/../fixtures/broken_" + variant + ".dll";
 #else
-  return ddhost::ProgramFolder() + "/../fixtures/broken_" + variant + ".so";
+  return hostkit::ProgramFolder() + "/../fixtures/broken_" + variant + ".so";
 #endif
 }
 
@@ -43,7 +43,7 @@ TEST(HostKit, RefusesClassesItCannotTellApartOrDescribe) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variant);
-    ddhost::Library library(Fixture(c.variant));
+    hostkit::Library library(Fixture(c.variant));
     EXPECT_EQ(Refusal([&] { library.Classes(); }), c.reason);
     EXPECT_EQ(Refusal([&] { library.FindEntry("CBrokenThing"); }), c.reason)
         << "no class is taken for another";
@@ -64,25 +64,25 @@ TEST(HostKit, RefusesMemberListsItCannotPrint) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variant);
-    ddhost::Library library(Fixture(c.variant));
+    hostkit::Library library(Fixture(c.variant));
     const auto classes = library.Classes();
     ASSERT_EQ(classes.size(), 1u);
-    EXPECT_EQ(Refusal([&] { ddhost::ClassText(classes[0]); }), c.classReason);
-    EXPECT_EQ(Refusal([&] { ddhost::ClassJson(classes[0]); }), c.classReason);
-    const ddhost::Creation creation = ddhost::CreateAndInitialize(*classes[0].entry, 0, 0, nullptr);
-    EXPECT_EQ(Refusal([&] { ddhost::CreationText(creation); }), c.objectReason);
-    EXPECT_EQ(Refusal([&] { ddhost::CreationJson(creation); }), c.objectReason);
+    EXPECT_EQ(Refusal([&] { hostkit::ClassText(classes[0]); }), c.classReason);
+    EXPECT_EQ(Refusal([&] { hostkit::ClassJson(classes[0]); }), c.classReason);
+    const hostkit::Creation creation = hostkit::CreateAndInitialize(*classes[0].entry, 0, 0, nullptr);
+    EXPECT_EQ(Refusal([&] { hostkit::CreationText(creation); }), c.objectReason);
+    EXPECT_EQ(Refusal([&] { hostkit::CreationJson(creation); }), c.objectReason);
   }
 }
 
 TEST(HostKit, WideTextIsUtf8OrItsBytes) {
-  ddhost::Library library(Fixture("non_ascii_name"));
+  hostkit::Library library(Fixture("non_ascii_name"));
   GUID guid{};
   std::uint32_t version = 0;
   char16_t name[64] = {};
   ASSERT_EQ(library.getComponentInfo(0, &guid, &version, name), 0);
-  EXPECT_EQ(ddhost::WideTextJson(name), "\"Schaltw\xc3\xb6rterbuch \xe2\x9c\x93\"");
-  EXPECT_EQ(ddhost::WideTextJson(u"a\xd800"), "{\"undecodable\": \"610000d8\"}") << "a lone surrogate";
+  EXPECT_EQ(hostkit::WideTextJson(name), "\"Schaltw\xc3\xb6rterbuch \xe2\x9c\x93\"");
+  EXPECT_EQ(hostkit::WideTextJson(u"a\xd800"), "{\"undecodable\": \"610000d8\"}") << "a lone surrogate";
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "base/guid_routine.h"
 #include "base/result_codes.h"
 #include "tests/test_support.h"
-#include "tools/ddhost/host_session.h"
+#include "tools/hostkit/hostkit.h"
 #include "zorvindd.h"
 
 #if defined(_WIN32)
@@ -105,7 +105,7 @@ TEST(ChildGroup, StoresTheIdsInCreationOrderAndReleasesTheChildren) {
                          .getID());
     group.Store(parent.object->Capabilities);
   }
-  EXPECT_EQ(ddhost::DecodeInt32List(parent.object->Capabilities.bytes()), made);
+  EXPECT_EQ(hostkit::DecodeInt32List(parent.object->Capabilities.bytes()), made);
   EXPECT_EQ(made, (std::vector<std::int32_t>{2, 3, 4}));
   for (std::int32_t id : made) EXPECT_EQ(parent.database.findObject(id)->getRefCount(), 0) << "released";
 }
@@ -121,7 +121,7 @@ TEST(ChildGroup, AnAbandonedGroupWritesNothingAndKeepsWhatWasMade) {
     FAIL() << "no class carries the second id";
   } catch (const CNeoError&) {
   }
-  EXPECT_EQ(ddhost::DecodeInt32List(parent.object->Capabilities.bytes()), std::vector<std::int32_t>{99});
+  EXPECT_EQ(hostkit::DecodeInt32List(parent.object->Capabilities.bytes()), std::vector<std::int32_t>{99});
   ASSERT_EQ(parent.database.objects().size(), 2u);
   EXPECT_EQ(parent.database.objects()[1]->getRefCount(), 0);
 }
@@ -136,7 +136,7 @@ TEST(References, AssignLinksDirectlyOrThroughTheMembersDescription) {
   EXPECT_EQ(velrak::FetchReference(parent.object->BusObject), bus->getObject());
 
   // With a description: the description adopts the target, and orphans it again for no object.
-  const CNeoMember* description = ddhost::FindMember(*parent.object, "BusObject");
+  const CNeoMember* description = hostkit::FindMember(*parent.object, "BusObject");
   ASSERT_NE(description, nullptr);
   CZORVINHWDBMeasurementDevice other;
   other.BusObject.setMember(const_cast<CNeoMember*>(description));
@@ -158,10 +158,10 @@ TEST(References, FetchGivesNullForAnEmptyOrMissingTarget) {
 std::string BinFile(const char* linuxName, const char* windowsName) {
 #if defined(_WIN32)
   (void)linuxName;
-  return ddhost::ProgramFolder() + "/" + windowsName;
+  return hostkit::ProgramFolder() + "/" + windowsName;
 #else
   (void)windowsName;
-  return ddhost::ProgramFolder() + "/" + linuxName;
+  return hostkit::ProgramFolder() + "/" + linuxName;
 #endif
 }
 
@@ -179,7 +179,7 @@ TEST(GuidRoutine, WithoutTheLibraryItFailsYetTheSystemMakesTheGuidAndItTriesAgai
   std::atomic<velrak::UuidCreateFn> cache{nullptr};
   GUID guid = {0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
   const GUID before = guid;
-  const std::string missing = ddhost::ProgramFolder() + "/no-such-library";
+  const std::string missing = hostkit::ProgramFolder() + "/no-such-library";
   EXPECT_EQ(velrak::CreateGuidWith(missing, cache, &guid), velrak::kEFail);
   EXPECT_FALSE(SameGuid(guid, before));
   EXPECT_FALSE(SameGuid(guid, GUID{}));
@@ -238,7 +238,7 @@ TEST(GuidRoutine, ALibraryWithoutTheRoutineIsFreedAgain) {
 TEST(GuidRoutine, FindsTheRpcLibraryBesideItsOwnFile) {
   // This program holds the routine itself, so its own folder is where the library is looked for.
   const std::string path = velrak::RpcLibraryPath();
-  const std::string name = BinFile("qvrpc.so", "qvrpc.dll").substr(ddhost::ProgramFolder().size() + 1);
+  const std::string name = BinFile("qvrpc.so", "qvrpc.dll").substr(hostkit::ProgramFolder().size() + 1);
   ASSERT_GT(path.size(), name.size());
   EXPECT_EQ(path.substr(path.size() - name.size()), name);
   EXPECT_TRUE(std::ifstream(path).good()) << path;
@@ -265,7 +265,7 @@ TEST(Encodings, WideStringsAndNameLists) {
   EXPECT_EQ(blob.bytes()[13], 0);
   velrak::WriteNameList(blob, std::vector<std::string>{"b1r0", "com0"});
   EXPECT_EQ(blob.bytes().size(), 20u);
-  EXPECT_EQ(ddhost::DecodeNameList(blob.bytes()), (std::vector<std::string>{"b1r0", "com0"}));
+  EXPECT_EQ(hostkit::DecodeNameList(blob.bytes()), (std::vector<std::string>{"b1r0", "com0"}));
   // No names and one empty name are different values.
   velrak::WriteNameList(blob, std::vector<std::string>{});
   EXPECT_TRUE(blob.bytes().empty());

@@ -7,7 +7,7 @@
 
 #include "base/result_codes.h"
 #include "component/velrakdd.h"
-#include "tools/ddhost/host_session.h"
+#include "tools/hostkit/hostkit.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -62,7 +62,7 @@ constexpr int kShards = 64;
 class LoadFailure : public ::testing::TestWithParam<int> {};
 
 TEST_P(LoadFailure, EveryAllocationFailingLeavesAnEmptyLibraryAndNothingBehind) {
-  const std::string path = ddhost::DefaultLibraryPath();
+  const std::string path = hostkit::DefaultLibraryPath();
   const std::size_t metaclassesBefore = CNeoMetaClassBase::LiveCount();
   for (std::int64_t n = GetParam() + 1;; n += kShards) {
     SCOPED_TRACE("allocation " + std::to_string(n));

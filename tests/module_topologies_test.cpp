@@ -179,12 +179,12 @@ TEST_F(ModuleTopologiesTest, EveryObjectCarriesItsRowOverItsTypeAndTheRoot) {
     const _tqvDictionaryClass& entry = Entry(row.name);
     const _tqvDictionaryClass& type = Entry(row.type);
     ASSERT_EQ(entry.parent, &type);
-    const CNeoMetaClassBase* meta = ddhost::MetaClassOf(entry.classId);
+    const CNeoMetaClassBase* meta = hostkit::MetaClassOf(entry.classId);
     EXPECT_STREQ(meta->getDisplayText(), row.fullName);
     EXPECT_STREQ(meta->getMemberList()->getDisplayText(), row.fullName);
 
-    ddhost::Creation mine = Create(row.name);
-    ddhost::Creation ofType = Create(row.type);
+    hostkit::Creation mine = Create(row.name);
+    hostkit::Creation ofType = Create(row.type);
     const CNeoPersist& m = *mine.root;
     const CNeoPersist& t = *ofType.root;
     EXPECT_EQ(Int(m, "TQVDeviceID"), row.device);
@@ -258,8 +258,8 @@ TEST_F(ModuleTopologiesTest, DeparturesReplaceTheTypesValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.cls) + " " + c.member);
     departing.insert(c.cls);
-    ddhost::Creation mine = Create(c.cls);
-    ddhost::Creation ofType = Create(ddhost::ClassNameOf(Entry(c.cls).parent->classId));
+    hostkit::Creation mine = Create(c.cls);
+    hostkit::Creation ofType = Create(hostkit::ClassNameOf(Entry(c.cls).parent->classId));
     if (c.text == nullptr) {
       EXPECT_EQ(Int(*mine.root, c.member), c.number);
       EXPECT_NE(Int(*ofType.root, c.member), c.number) << "a departure differs from the type's value";
@@ -313,7 +313,7 @@ TEST_F(ModuleTopologiesTest, ListsAndLengthsTheCatalogueNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cls);
-    ddhost::Creation created = Create(c.cls);
+    hostkit::Creation created = Create(c.cls);
     const auto names = Names(*created.root, "LoadChannels");
     EXPECT_EQ(names.size(), c.names);
     if (c.bytes != 0) {
@@ -327,30 +327,30 @@ TEST_F(ModuleTopologiesTest, ListsAndLengthsTheCatalogueNames) {
     }
   }
   // Where a destination channel is named, it is the 17th and the 43rd of the lists.
-  ddhost::Creation p7346 = Create("CVELRAKPXI7346IndependentTopology");
+  hostkit::Creation p7346 = Create("CVELRAKPXI7346IndependentTopology");
   EXPECT_EQ(Names(*p7346.root, "LoadChannels").at(16), "com0");
-  ddhost::Creation p7361 = Create("CVELRAKPXI7361IndependentTopology");
+  hostkit::Creation p7361 = Create("CVELRAKPXI7361IndependentTopology");
   EXPECT_EQ(Names(*p7361.root, "LoadChannels").at(42), "pcom0");
   EXPECT_EQ(Text(*p7361.root, "AccessoryDestinationChannel"), "pcom0");
   // Text lengths: (characters + 1) * 2.
-  ddhost::Creation merl = Create("CVELRAKMERL48171WireDual128x1MultiplexerTopology");
+  hostkit::Creation merl = Create("CVELRAKMERL48171WireDual128x1MultiplexerTopology");
   EXPECT_EQ(Bytes(*merl.root, "FullName").size(), 98u);
   EXPECT_EQ(Bytes(*merl.root, "TopoDisplayName").size(), 54u);
-  ddhost::Creation r = Create("CVELRAKMERL4826ROctal4x1MultiplexerTopology");
+  hostkit::Creation r = Create("CVELRAKMERL4826ROctal4x1MultiplexerTopology");
   EXPECT_EQ(Bytes(*r.root, "FullName").size(), 84u);
   EXPECT_EQ(Text(*r.root, "TopoDisplayName"), "4826R/Octal 4x1 Mux");
-  ddhost::Creation m4861 = Create("CVELRAKMERL48614x8MatrixTopology");
+  hostkit::Creation m4861 = Create("CVELRAKMERL48614x8MatrixTopology");
   EXPECT_EQ(Int(*m4861.root, "TQVDeviceID"), 0);
   EXPECT_EQ(Bytes(*m4861.root, "AccessoryDestinationChannel").size(), 10u);
-  ddhost::Creation m4862 = Create("CVELRAKMERL48624x8MatrixTopology");
+  hostkit::Creation m4862 = Create("CVELRAKMERL48624x8MatrixTopology");
   EXPECT_TRUE(Bytes(*m4862.root, "AccessoryDestinationChannel").empty());
 }
 
 TEST_F(ModuleTopologiesTest, CountAndTagsSkipNothing) {
   const std::vector<std::uint32_t> tags = {0xE2C083F0, 0x5AC00007, 0xB8C003E8};
-  ddhost::Creation normal = Create("CVELRAKMERL48171WireDual128x1MultiplexerTopology");
+  hostkit::Creation normal = Create("CVELRAKMERL48171WireDual128x1MultiplexerTopology");
   for (auto [count, tagList] : {std::pair{-1, std::vector<std::uint32_t>{}}, std::pair{3, tags}}) {
-    ddhost::Creation created = Create("CVELRAKMERL48171WireDual128x1MultiplexerTopology", 0, count, tagList);
+    hostkit::Creation created = Create("CVELRAKMERL48171WireDual128x1MultiplexerTopology", 0, count, tagList);
     for (const char* member :
          {"LoadChannels", "FullName", "TopoDisplayName", "AccessoryAdditionalReservedForRoutingChannels"})
       EXPECT_EQ(Bytes(*created.root, member), Bytes(*normal.root, member)) << member;
@@ -383,7 +383,7 @@ struct Made {
   Arrangement arrangement;
   int wires, rows, columns, banks;
   std::vector<std::string> channels;
-  ddhost::Creation created;
+  hostkit::Creation created;
 };
 
 class ModuleTopologyObjectsTest : public LibraryTest {
@@ -394,7 +394,7 @@ class ModuleTopologyObjectsTest : public LibraryTest {
     const _tqvDictionaryClass& root = Entry("CVELRAKTopoFilePossibility");
     for (const _tqvDictionaryClass* entry : Lib().Entries())
       if (entry->parent != nullptr && entry->parent->parent == &root)
-        names.push_back(ddhost::ClassNameOf(entry->classId));
+        names.push_back(hostkit::ClassNameOf(entry->classId));
     return names;
   }
   static std::vector<Made> MakeAll() {
@@ -402,7 +402,7 @@ class ModuleTopologyObjectsTest : public LibraryTest {
     for (const std::string& name : ClassNames()) {
       Made m;
       m.name = name;
-      m.type = ddhost::ClassNameOf(Entry(name).parent->classId);
+      m.type = hostkit::ClassNameOf(Entry(name).parent->classId);
       m.arrangement = ArrangementOf(m.type);
       m.created = Create(name);
       const CNeoPersist& o = *m.created.root;
@@ -442,10 +442,10 @@ TEST_F(ModuleTopologyObjectsTest, EveryModuleTopologyStandsOnOneTypeAndHoldsItsT
   std::map<std::string, int> childrenOfType;
   for (const _tqvDictionaryClass* entry : Lib().Entries())
     if (entry->parent != nullptr && entry->parent->parent == &Entry("CVELRAKTopoFilePossibility"))
-      ++childrenOfType[ddhost::ClassNameOf(entry->parent->classId)];
+      ++childrenOfType[hostkit::ClassNameOf(entry->parent->classId)];
   for (const _tqvDictionaryClass* entry : Lib().Entries())
-    EXPECT_EQ(moduleTopologies.count(ddhost::ClassNameOf(entry->parent->classId)), 0u)
-        << ddhost::ClassNameOf(entry->classId) << " stands on a module topology";
+    EXPECT_EQ(moduleTopologies.count(hostkit::ClassNameOf(entry->parent->classId)), 0u)
+        << hostkit::ClassNameOf(entry->classId) << " stands on a module topology";
   // Every one of the 110 types is the parent of one or more: 78 of one, 25 of two, 6 of three, and
   // the independent type of eleven.
   std::map<int, int> typesWith;
@@ -458,8 +458,8 @@ TEST_F(ModuleTopologyObjectsTest, EveryModuleTopologyStandsOnOneTypeAndHoldsItsT
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const _tqvDictionaryClass& entry = Entry(name);
-    const CNeoMetaClassBase* meta = ddhost::MetaClassOf(entry.classId);
-    const CNeoMetaClassBase* type = ddhost::MetaClassOf(entry.parent->classId);
+    const CNeoMetaClassBase* meta = hostkit::MetaClassOf(entry.classId);
+    const CNeoMetaClassBase* type = hostkit::MetaClassOf(entry.parent->classId);
     ASSERT_TRUE(meta != nullptr && type != nullptr);
     EXPECT_EQ(meta->getParentClassID(), entry.parent->classId);
     EXPECT_EQ(meta->getForm(), CNeoMetaClassBase::Form::kClass) << "it declares no format-versioned member";
@@ -472,7 +472,7 @@ TEST_F(ModuleTopologyObjectsTest, EveryModuleTopologyStandsOnOneTypeAndHoldsItsT
       EXPECT_EQ(members[i]->getFormatVersion(), typeMembers[i]->getFormatVersion());
       EXPECT_NE(members[i], typeMembers[i]) << "each class has its own descriptions";
     }
-    ddhost::Creation created = Create(name);
+    hostkit::Creation created = Create(name);
     const std::string full = Text(*created.root, "FullName");
     EXPECT_STREQ(meta->getDisplayText(), full.c_str());
     // The model: the bus word, a hyphen and four digits, a trailing letter on one MERL model.
@@ -826,8 +826,8 @@ TEST_F(ModuleTopologyObjectsTest, ModuleTopologiesTheCatalogueCallsAlikeAreAlike
 
   for (const Alike& c : cases) {
     SCOPED_TRACE(c.a + " / " + c.b);
-    ddhost::Creation a = Create(c.a);
-    ddhost::Creation b = Create(c.b);
+    hostkit::Creation a = Create(c.a);
+    hostkit::Creation b = Create(c.b);
     EXPECT_EQ(Names(*a.root, "LoadChannels"), Names(*b.root, "LoadChannels"));
     if (c.sameType) {
       EXPECT_EQ(Entry(c.a).parent, Entry(c.b).parent) << "on the same type";
@@ -841,8 +841,8 @@ TEST_F(ModuleTopologyObjectsTest, ModuleTopologiesTheCatalogueCallsAlikeAreAlike
     differing.insert(c.alsoDiffering.begin(), c.alsoDiffering.end());
     for (const CNeoMember* member : (*a.root->getMemberList())->members()) {
       if (differing.count(member->getName())) continue;
-      const NeoValue x = ddhost::ReadMember(*a.root, member->getName());
-      const NeoValue y = ddhost::ReadMember(*b.root, member->getName());
+      const NeoValue x = hostkit::ReadMember(*a.root, member->getName());
+      const NeoValue y = hostkit::ReadMember(*b.root, member->getName());
       EXPECT_TRUE(x.kind == y.kind && x.integer == y.integer && x.real == y.real && x.bytes == y.bytes)
           << member->getName();
     }
@@ -868,7 +868,7 @@ TEST_F(ModuleTopologyObjectsTest, BaseCapabilitiesCreateTheirModulesTopologiesIn
   for (const std::string& name :
        ClassesUnder({"CVELRAKSwitchBaseCapabilities", "CVELRAKPXIA1SwitchBaseCapabilities"})) {
     SCOPED_TRACE(name);
-    ddhost::Creation created = Create(name);
+    hostkit::Creation created = Create(name);
     const int device = Int(*created.root, "TQVDeviceID");
     ASSERT_TRUE(device >= 0 && device <= 58);
     seen.insert(device);

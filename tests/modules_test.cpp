@@ -115,7 +115,7 @@ std::vector<std::pair<const char*, std::string>> Channel(const std::string& name
                                                          const std::string& lineNames,
                                                          const std::string& isPort, const std::string& port,
                                                          const std::string& line) {
-  return {{"ChannelName", ddhost::Quote(name)},
+  return {{"ChannelName", hostkit::Quote(name)},
           {"LineNames", lineNames},
           {"IsPortChannel", isPort},
           {"PortNumber", port},
@@ -127,7 +127,7 @@ std::vector<std::pair<const char*, std::string>> Channel(const std::string& name
 }
 
 TEST_F(ModulesTest, Pxi7372GraphWithDigitalLinesThird) {
-  ddhost::Creation created = Create("CVELRAKPXI7372", 1);
+  hostkit::Creation created = Create("CVELRAKPXI7372", 1);
   ExpectGraph(
       created,
       {
@@ -181,7 +181,7 @@ TEST_F(ModulesTest, Pxi7372GraphWithDigitalLinesThird) {
 }
 
 TEST_F(ModulesTest, Pxi7354GraphOfTheA1Generation) {
-  ddhost::Creation created = Create("CVELRAKPXI7354");
+  hostkit::Creation created = Create("CVELRAKPXI7354");
   std::vector<Expected> expected = {
       {"CVELRAKPXI7354",
        {{"ProductID", "29524"},
@@ -213,7 +213,7 @@ TEST_F(ModulesTest, Pxi7354GraphOfTheA1Generation) {
 }
 
 TEST_F(ModulesTest, Merl4824GraphWithDigitalLinesAndNoScanning) {
-  ddhost::Creation created = Create("CVELRAKMERL4824");
+  hostkit::Creation created = Create("CVELRAKMERL4824");
   std::vector<Expected> expected = {
       {"CVELRAKMERL4824",
        {{"ProductID", "18468"},
@@ -263,8 +263,8 @@ TEST_F(ModulesTest, EveryModuleBuildsTheChildrenAndChannelsOfItsRow) {
   std::set<std::int32_t> productIDs;
   for (const ModuleRow& row : ModuleRows()) {
     SCOPED_TRACE(row.name);
-    EXPECT_STREQ(ddhost::MetaClassOf(Entry(row.name).classId)->getDisplayText(), row.display.c_str());
-    ddhost::Creation created = Create(row.name);
+    EXPECT_STREQ(hostkit::MetaClassOf(Entry(row.name).classId)->getDisplayText(), row.display.c_str());
+    hostkit::Creation created = Create(row.name);
     const CNeoPersist& module = *created.root;
     EXPECT_EQ(Text(module, "ProductName"), row.display);
     const std::int32_t productID = Int(module, "ProductID");
@@ -274,7 +274,7 @@ TEST_F(ModulesTest, EveryModuleBuildsTheChildrenAndChannelsOfItsRow) {
     const std::vector<std::int32_t> capabilities = Ints(module, "Capabilities");
     ASSERT_EQ(capabilities.size(), row.children.size());
     for (std::size_t i = 0; i < capabilities.size(); ++i)
-      EXPECT_EQ(ddhost::ClassNameOf(created.database->findObject(capabilities[i])->getClassID()),
+      EXPECT_EQ(hostkit::ClassNameOf(created.database->findObject(capabilities[i])->getClassID()),
                 ChildClass(row, row.children[i]));
     EXPECT_EQ(row.children.front(), 'B');
     EXPECT_EQ(row.children.back(), 'W');
@@ -316,7 +316,7 @@ TEST_F(ModulesTest, ObjectCountsOfTheLargestGraphs) {
       {"CVELRAKPXI7317", 20}, {"CVELRAKPXI7325", 120}, {"CVELRAKMERL4825", 118}};
   for (const auto& [className, besides] : graphs)
     EXPECT_EQ(Create(className).database->objects().size(), besides + 1) << className;
-  ddhost::Creation pxi7325 = Create("CVELRAKPXI7325");
+  hostkit::Creation pxi7325 = Create("CVELRAKPXI7325");
   const std::vector<std::int32_t> channels = Ints(*pxi7325.root, "PhysicalChannels");
   ASSERT_EQ(channels.size(), 104u);
   const CNeoPersist& last = *pxi7325.database->findObject(channels.back());
@@ -349,7 +349,7 @@ TEST_F(ModulesTest, CountAndTagsDecideWhichGroupsAreMade) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ddhost::Creation created = Create("CVELRAKPXI7321", 0, c.count, c.tags);
+    hostkit::Creation created = Create("CVELRAKPXI7321", 0, c.count, c.tags);
     const CNeoPersist& module = *created.root;
     EXPECT_EQ(Show(module, "BusObject") != "null", c.bus);
     EXPECT_EQ(Ints(module, "Capabilities").size(), c.capabilities ? 7u : 0u);
@@ -384,7 +384,7 @@ TEST_F(ModulesTest, DigitalIOCapabilitiesAloneSkipEachGroupByItsOwnTag) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ddhost::Creation created = Create("CVELRAKPXI7325DIOCapabilities", 0, c.count, c.tags);
+    hostkit::Creation created = Create("CVELRAKPXI7325DIOCapabilities", 0, c.count, c.tags);
     const CNeoPersist& dio = *created.root;
     EXPECT_EQ(Show(dio, "TriggeringCapabilitiesA") != "null", c.a);
     EXPECT_EQ(Show(dio, "TriggeringCapabilitiesB") != "null", c.b);
@@ -407,7 +407,7 @@ TEST_F(ModulesTest, DigitalIOCapabilitiesAloneSkipEachGroupByItsOwnTag) {
 
 TEST_F(ModulesTest, ADigitalOutputChannelAloneHasItsClassesValuesOnly) {
   for (std::int32_t count : {0, -1, 2}) {
-    ddhost::Creation created =
+    hostkit::Creation created =
         Create("CVELRAKMERL4849DOPhysicalChannel", 1, count, {kChannelsTag, 0xB8C00060});
     const CNeoPersist& channel = *created.root;
     EXPECT_EQ(created.database->objects().size(), 1u);
@@ -432,7 +432,7 @@ TEST_F(ModulesTest, AFailingDatabaseLeavesNothingWrittenAfterTheFailure) {
       const bool written[] = {
           Show(module, "BusObject") != "null",
           !Bytes(module, "Capabilities").empty(),
-          Show(module, "ProductName") == ddhost::Quote(model),
+          Show(module, "ProductName") == hostkit::Quote(model),
           !Bytes(module, "DriverClassName").empty(),
           !Bytes(module, "PhysicalChannels").empty(),
           !Bytes(module, "PropertyIDs").empty(),
@@ -449,7 +449,7 @@ TEST_F(ModulesTest, AFailingDatabaseLeavesNothingWrittenAfterTheFailure) {
 }
 
 std::string ParentOf(const std::string& className) {
-  return ddhost::ClassNameOf(LibraryTest::Lib().FindEntry(className)->parent->classId);
+  return hostkit::ClassNameOf(LibraryTest::Lib().FindEntry(className)->parent->classId);
 }
 bool InDictionary(const std::string& className) { return LibraryTest::Lib().FindEntry(className) != nullptr; }
 // "CVELRAKPXI7317" -> "PXI-7317", "CVELRAKMERL4826R" -> "MERL-4826R".
@@ -462,7 +462,7 @@ std::string ModelOfModule(const std::string& className) {
 // What a module creates among its capabilities, as one letter per child: its own base (B),
 // scanning (S) and digital I/O (D) capabilities, the shared records (G, F, A, O) and the driver
 // capabilities (W); '?' for anything else.
-std::string CapabilityShape(const std::string& module, const ddhost::Creation& created) {
+std::string CapabilityShape(const std::string& module, const hostkit::Creation& created) {
   const bool merl = module.starts_with("CVELRAKMERL");
   const std::map<std::string, char> codes = {
       {module + "BaseCapabilities", 'B'},
@@ -477,7 +477,7 @@ std::string CapabilityShape(const std::string& module, const ddhost::Creation& c
   };
   std::string shape;
   for (std::int32_t id : Ints(*created.root, "Capabilities")) {
-    const auto code = codes.find(ddhost::ClassNameOf(created.database->findObject(id)->getClassID()));
+    const auto code = codes.find(hostkit::ClassNameOf(created.database->findObject(id)->getClassID()));
     shape += code != codes.end() ? code->second : '?';
   }
   return shape;
@@ -499,8 +499,8 @@ TEST_F(ModulesTest, EveryModuleMakesItsCapabilitiesInItsFamilysOrder) {
     const bool merl = ParentOf(module) == "CVELRAKMERLSwitch";
     EXPECT_EQ(merl, module.starts_with("CVELRAKMERL"));
     const std::string model = ModelOfModule(module);
-    EXPECT_STREQ(ddhost::MetaClassOf(Entry(module).classId)->getDisplayText(), model.c_str());
-    ddhost::Creation graph = Create(module);
+    EXPECT_STREQ(hostkit::MetaClassOf(Entry(module).classId)->getDisplayText(), model.c_str());
+    hostkit::Creation graph = Create(module);
     const CNeoPersist& root = *graph.root;
     EXPECT_EQ(Text(root, "ProductName"), model);
 
@@ -508,7 +508,7 @@ TEST_F(ModulesTest, EveryModuleMakesItsCapabilitiesInItsFamilysOrder) {
     const std::vector<std::int32_t> capabilities = Ints(root, "Capabilities");
     ASSERT_FALSE(capabilities.empty());
     for (std::int32_t id : capabilities)
-      ++made[ddhost::ClassNameOf(graph.database->findObject(id)->getClassID())];
+      ++made[hostkit::ClassNameOf(graph.database->findObject(id)->getClassID())];
     EXPECT_EQ(Show(*graph.database->findObject(capabilities.back()), "DriverFileName"), kDriverFile);
     const bool scanning = InDictionary(module + "ScanningCapabilities");
     const bool digital = InDictionary(module + "DIOCapabilities");
@@ -602,7 +602,7 @@ TEST_F(ModulesTest, EveryModuleStoresOneOfTheFivePropertyListsWithTheirCommonHea
   std::map<std::string, std::set<std::string>> modelsOf;
   for (const std::string& module : ClassesUnder({"CVELRAKPXISwitch", "CVELRAKMERLSwitch"})) {
     SCOPED_TRACE(module);
-    ddhost::Creation created = Create(module);
+    hostkit::Creation created = Create(module);
     const std::vector<std::int32_t> properties = Ints(*created.root, "PropertyIDs");
     std::string which = "none";
     for (const auto& [name, list] : lists)
@@ -631,7 +631,7 @@ TEST_F(ModulesTest, EveryDigitalModuleMakesOneChannelPerPortAndLineAsItsSubdevic
     if (!InDictionary(module + "DIOCapabilities")) continue;
     SCOPED_TRACE(module);
     ++digitalModules;
-    ddhost::Creation created = Create(module);
+    hostkit::Creation created = Create(module);
     const auto object = [&](std::int32_t id) -> const CNeoPersist& {
       return *created.database->findObject(id);
     };
@@ -641,19 +641,19 @@ TEST_F(ModulesTest, EveryDigitalModuleMakesOneChannelPerPortAndLineAsItsSubdevic
     const std::vector<std::int32_t> capabilities = Ints(*created.root, "Capabilities");
     const CNeoPersist* dio = nullptr;
     for (std::int32_t id : capabilities)
-      if (ddhost::ClassNameOf(object(id).getClassID()) == module + "DIOCapabilities") dio = &object(id);
+      if (hostkit::ClassNameOf(object(id).getClassID()) == module + "DIOCapabilities") dio = &object(id);
     ASSERT_NE(dio, nullptr);
     for (const char* triggering : {"TriggeringCapabilitiesA", "TriggeringCapabilitiesB"}) {
-      const std::int32_t id = ddhost::ReadMember(*dio, triggering).integer;
+      const std::int32_t id = hostkit::ReadMember(*dio, triggering).integer;
       ASSERT_NE(id, 0) << triggering;
-      EXPECT_EQ(ddhost::ClassNameOf(object(id).getClassID()), "CZORVINHWDBTriggeringCapabilities");
+      EXPECT_EQ(hostkit::ClassNameOf(object(id).getClassID()), "CZORVINHWDBTriggeringCapabilities");
     }
     EXPECT_EQ(Text(*dio, "ChannelExpertClassName"), "nKARVU100::nGeneric::tChanARI");
     std::vector<int> layout;
     for (std::int32_t id : Ints(*dio, "SubdeviceCapabilities")) {
       const CNeoPersist& subdevice = object(id);
       const int port = int(layout.size());
-      EXPECT_EQ(ddhost::ClassNameOf(subdevice.getClassID()), "CZORVINBQNDigitalSubdeviceCapabilities");
+      EXPECT_EQ(hostkit::ClassNameOf(subdevice.getClassID()), "CZORVINBQNDigitalSubdeviceCapabilities");
       EXPECT_EQ(Int(subdevice, "PortNumber"), port == 0 ? kUnwritten : port);
       EXPECT_EQ(Int(subdevice, "SubdeviceFlag"), 1);
       layout.push_back(Int(subdevice, "LineCount"));
@@ -674,7 +674,7 @@ TEST_F(ModulesTest, EveryDigitalModuleMakesOneChannelPerPortAndLineAsItsSubdevic
         lineNames.push_back(portName + "/line" + std::to_string(line));
       const CNeoPersist& portChannel = object(channels[next++]);
       SCOPED_TRACE(portName);
-      EXPECT_EQ(ddhost::ClassNameOf(portChannel.getClassID()), module + "DOPhysicalChannel");
+      EXPECT_EQ(hostkit::ClassNameOf(portChannel.getClassID()), module + "DOPhysicalChannel");
       EXPECT_EQ(Text(portChannel, "ChannelName"), portName);
       EXPECT_EQ(Names(portChannel, "LineNames"), lineNames);
       const std::size_t lines = std::size_t(layout[port]);
@@ -686,7 +686,7 @@ TEST_F(ModulesTest, EveryDigitalModuleMakesOneChannelPerPortAndLineAsItsSubdevic
       for (int line = 0; line < layout[port]; ++line) {
         const CNeoPersist& lineChannel = object(channels[next++]);
         SCOPED_TRACE(lineNames[line]);
-        EXPECT_EQ(ddhost::ClassNameOf(lineChannel.getClassID()), module + "DOPhysicalChannel");
+        EXPECT_EQ(hostkit::ClassNameOf(lineChannel.getClassID()), module + "DOPhysicalChannel");
         EXPECT_EQ(Text(lineChannel, "ChannelName"), lineNames[line]);
         EXPECT_EQ(Int(lineChannel, "PortNumber"), port == 0 ? kUnwritten : port);
         EXPECT_EQ(Int(lineChannel, "LineNumber"), line == 0 ? kUnwritten : line);
@@ -714,19 +714,19 @@ TEST_F(ModulesTest, TheNineteenDigitalClassPairsBelongToOneModelEachAndShareThei
     const std::string module = dio.substr(0, dio.size() - std::string("DIOCapabilities").size());
     ASSERT_TRUE(InDictionary(module)) << "no module of the same model";
     EXPECT_EQ(Entry(dio).parent->classId, std::int32_t(0x47DACD3E));
-    EXPECT_STREQ(ddhost::MetaClassOf(Entry(dio).classId)->getDisplayText(),
+    EXPECT_STREQ(hostkit::MetaClassOf(Entry(dio).classId)->getDisplayText(),
                  (ModelOfModule(module) + " DIO Capabilities").c_str());
     EXPECT_EQ(std::count(channelClasses.begin(), channelClasses.end(), module + "DOPhysicalChannel"), 1);
   }
   // Every channel class writes the same values as every other; only its class GUID is its own.
-  ddhost::Creation first = Create(channelClasses.front());
+  hostkit::Creation first = Create(channelClasses.front());
   for (const std::string& channel : channelClasses) {
     SCOPED_TRACE(channel);
     const std::string module = channel.substr(0, channel.size() - std::string("DOPhysicalChannel").size());
     EXPECT_EQ(Entry(channel).parent->classId, std::int32_t(0x76222DC0));
-    EXPECT_STREQ(ddhost::MetaClassOf(Entry(channel).classId)->getDisplayText(),
+    EXPECT_STREQ(hostkit::MetaClassOf(Entry(channel).classId)->getDisplayText(),
                  (ModelOfModule(module) + " DO Physical Channel").c_str());
-    ddhost::Creation created = Create(channel);
+    hostkit::Creation created = Create(channel);
     EXPECT_TRUE(SameGuid(Guid(*created.root, "ClassGuid"), GuidOf(channel)));
     for (const CNeoMember* member : (*created.root->getMemberList())->members()) {
       const std::string name = member->getName();

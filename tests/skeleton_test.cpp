@@ -10,7 +10,7 @@ namespace velrak_test {
 namespace {
 
 const CNeoMetaClassBase& Meta(const _tqvDictionaryClass& entry) {
-  const CNeoMetaClassBase* meta = ddhost::MetaClassOf(entry.classId);
+  const CNeoMetaClassBase* meta = hostkit::MetaClassOf(entry.classId);
   if (meta == nullptr) throw std::runtime_error("no metaclass");
   return *meta;
 }
@@ -119,14 +119,14 @@ TEST_F(SkeletonTest, UnknownClassIdIsTheDatabasesError) {
 TEST_F(SkeletonTest, InitializeInstanceWritesTheSameWhateverCountAndTags) {
   const std::vector<std::uint32_t> tags = {0xE2C083F0, 0x5AC00006};
   for (auto [count, tagList] : {std::pair{-1, std::vector<std::uint32_t>{}}, std::pair{2, tags}}) {
-    ddhost::Creation created = Create("CVELRAKTopoFilePossibility", 1, count, tagList);
+    hostkit::Creation created = Create("CVELRAKTopoFilePossibility", 1, count, tagList);
     EXPECT_EQ(Int(*created.root, "TQVDeviceID"), -1);
     EXPECT_EQ(Int(*created.root, "NumberOfBanks"), 1);
     EXPECT_EQ(created.database->objects().size(), 1u);
     EXPECT_TRUE(created.root->getBool2());
   }
   // A count above 0 with no tags reads nothing through the null pointer.
-  ddhost::Creation created = ddhost::CreateAndInitialize(Entry("CVELRAKTopoFilePossibility"), 0, 3, nullptr);
+  hostkit::Creation created = hostkit::CreateAndInitialize(Entry("CVELRAKTopoFilePossibility"), 0, 3, nullptr);
   EXPECT_EQ(Int(*created.root, "TQVTopologyID"), -1);
 }
 
@@ -135,7 +135,7 @@ TEST_F(SkeletonTest, InitializeInstanceWritesTheSameWhateverCountAndTags) {
 TEST(LoadUnload, UnloadDestroysEveryMetaclassItMade) {
   const std::size_t before = CNeoMetaClassBase::LiveCount();
   for (int cycle = 0; cycle < 3; ++cycle) {
-    ddhost::Library library(ddhost::DefaultLibraryPath());
+    hostkit::Library library(hostkit::DefaultLibraryPath());
     EXPECT_EQ(CNeoMetaClassBase::LiveCount(), before + library.Entries().size());
   }
   EXPECT_EQ(CNeoMetaClassBase::LiveCount(), before);

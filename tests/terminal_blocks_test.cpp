@@ -46,9 +46,9 @@ TEST_F(TerminalBlocksTest, EveryBlockWritesItsRowWhateverCountAndTags) {
     SCOPED_TRACE(row.name);
     const bool forSwitches = row.name.ends_with("ForSwitches");
     EXPECT_EQ(row.display, forSwitches ? row.productName + "-For-Switches" : row.productName);
-    EXPECT_STREQ(ddhost::MetaClassOf(Entry(row.name).classId)->getDisplayText(), row.display.c_str());
+    EXPECT_STREQ(hostkit::MetaClassOf(Entry(row.name).classId)->getDisplayText(), row.display.c_str());
 
-    ddhost::Creation created = Create(row.name, 1);
+    hostkit::Creation created = Create(row.name, 1);
     const CNeoPersist& block = *created.root;
     EXPECT_EQ(created.database->objects().size(), 1u) << "a block makes nothing";
     EXPECT_EQ(Text(block, "ProductName"), row.productName);
@@ -68,7 +68,7 @@ TEST_F(TerminalBlocksTest, EveryBlockWritesItsRowWhateverCountAndTags) {
     // Count -1 and any tags give the same object.
     for (const auto& [count, tags] : {std::pair{-1, std::vector<std::uint32_t>{}},
                                       std::pair{2, std::vector<std::uint32_t>{0xE2C02013, 0xB8C00015}}}) {
-      ddhost::Creation other = Create(row.name, 1, count, tags);
+      hostkit::Creation other = Create(row.name, 1, count, tags);
       for (const CNeoMember* member : (*created.root->getMemberList())->members())
         EXPECT_EQ(Show(*other.root, member->getName()), Show(block, member->getName())) << member->getName();
     }
@@ -86,9 +86,9 @@ TEST_F(TerminalBlocksTest, BlocksAreNamedByExactlyTheModulesWhoseTopologiesTheyL
   std::map<std::int32_t, std::string> moduleOf;
   std::map<std::string, std::set<std::string>> accessoriesOf;
   for (const std::string& module : DeviceClassNames(true)) {
-    ddhost::Creation created = Create(module);
+    hostkit::Creation created = Create(module);
     for (const CNeoPersist* object : created.database->objects()) {
-      if (ddhost::FindMember(*object, "TQVTopologyID") == nullptr) continue;
+      if (hostkit::FindMember(*object, "TQVTopologyID") == nullptr) continue;
       EXPECT_TRUE(moduleOf.emplace(Int(*object, "TQVTopologyID"), module).second);
     }
     for (const std::string& name : Names(*created.root, "SupportedAccessories"))
@@ -122,11 +122,11 @@ std::map<std::string, std::vector<std::int32_t>> BlockLists() {
   std::map<std::string, std::vector<std::int32_t>> lists;
   for (const _tqvDictionaryClass* entry : LibraryTest::Lib().Entries()) {
     if (entry->parent == nullptr ||
-        ddhost::ClassNameOf(entry->parent->classId) != "CVELRAKSwitchTerminalBlock")
+        hostkit::ClassNameOf(entry->parent->classId) != "CVELRAKSwitchTerminalBlock")
       continue;
     EXPECT_EQ(entry->parent->classId, std::int32_t(0x6B018174));
-    ddhost::Creation created = ddhost::CreateAndInitialize(*entry, 0, 0, nullptr);
-    lists[ddhost::ClassNameOf(entry->classId)] = Ints(*created.root, "TopoFilePossibilitiesArray");
+    hostkit::Creation created = hostkit::CreateAndInitialize(*entry, 0, 0, nullptr);
+    lists[hostkit::ClassNameOf(entry->classId)] = Ints(*created.root, "TopoFilePossibilitiesArray");
   }
   return lists;
 }
@@ -159,9 +159,9 @@ TEST_F(TerminalBlocksTest, TheListsShareOnlyTwoNumbersAndAllButFourAscend) {
 TEST_F(TerminalBlocksTest, FourBlocksServeTwoModulesAndEveryOtherBlockOne) {
   std::map<std::int32_t, std::string> moduleOf;
   for (const std::string& module : DeviceClassNames(true)) {
-    ddhost::Creation created = Create(module);
+    hostkit::Creation created = Create(module);
     for (const CNeoPersist* object : created.database->objects())
-      if (ddhost::FindMember(*object, "TQVTopologyID") != nullptr)
+      if (hostkit::FindMember(*object, "TQVTopologyID") != nullptr)
         moduleOf[Int(*object, "TQVTopologyID")] = module;
   }
   std::set<std::string> servingTwo;

@@ -10,13 +10,13 @@
 
 namespace velrak_test {
 
-std::unique_ptr<ddhost::Library> LibraryTest::library_;
+std::unique_ptr<hostkit::Library> LibraryTest::library_;
 
 void LibraryTest::SetUpTestSuite() {
-  library_ = std::make_unique<ddhost::Library>(ddhost::DefaultLibraryPath());
+  library_ = std::make_unique<hostkit::Library>(hostkit::DefaultLibraryPath());
 }
 void LibraryTest::TearDownTestSuite() { library_.reset(); }
-ddhost::Library& LibraryTest::Lib() { return *library_; }
+hostkit::Library& LibraryTest::Lib() { return *library_; }
 
 const _tqvDictionaryClass& LibraryTest::Entry(const std::string& className) {
   const _tqvDictionaryClass* entry = Lib().FindEntry(className);
@@ -46,25 +46,25 @@ const GUID& LibraryTest::ClassGuidOf(const std::string& className) {
   return it != host.end() ? *it->second : *Entry(className).classGuid;
 }
 
-void LibraryTest::ExpectGraph(const ddhost::Creation& created, const std::vector<ExpectedObject>& expected) {
+void LibraryTest::ExpectGraph(const hostkit::Creation& created, const std::vector<ExpectedObject>& expected) {
   const auto& objects = created.database->objects();
   ASSERT_EQ(objects.size(), expected.size());
   std::set<std::string> guids;
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const CNeoPersist& object = *objects[i];
     SCOPED_TRACE("object " + std::to_string(i + 1) + " " + expected[i].className);
-    EXPECT_EQ(ddhost::ClassNameOf(object.getClassID()), expected[i].className);
+    EXPECT_EQ(hostkit::ClassNameOf(object.getClassID()), expected[i].className);
     for (const auto& [member, value] : expected[i].values) EXPECT_EQ(Show(object, member), value) << member;
     EXPECT_EQ(object.getRefCount(), 0) << "no reference is left held";
-    if (i > 0) guids.insert(ddhost::GuidText(Guid(object, "ObjectGuid")));
+    if (i > 0) guids.insert(hostkit::GuidText(Guid(object, "ObjectGuid")));
     EXPECT_TRUE(SameGuid(Guid(object, "ClassGuid"), ClassGuidOf(expected[i].className)));
   }
   EXPECT_EQ(guids.size(), expected.size() - 1) << "every child has a GUID of its own";
 }
 
-ddhost::Creation LibraryTest::Create(const std::string& className, std::int32_t flag, std::int32_t count,
+hostkit::Creation LibraryTest::Create(const std::string& className, std::int32_t flag, std::int32_t count,
                                      const std::vector<std::uint32_t>& tags) {
-  return ddhost::CreateAndInitialize(Entry(className), flag, count, tags.empty() ? nullptr : tags.data());
+  return hostkit::CreateAndInitialize(Entry(className), flag, count, tags.empty() ? nullptr : tags.data());
 }
 
 ReferenceWatch::ReferenceWatch() {
@@ -94,7 +94,7 @@ void ReferenceWatch::Observe(const CNeoPersist& object, bool taken, void* contex
 std::int64_t SweepFailures(const _tqvDictionaryClass& entry,
                            const std::function<void(const FailedRun&)>& check, Fault fault) {
   for (std::int64_t n = 1;; ++n) {
-    FailedRun run{n, ddhost::CreateUninitialized(entry, 0)};
+    FailedRun run{n, hostkit::CreateUninitialized(entry, 0)};
     ReferenceWatch watch;
     const bool allocations = fault == Fault::kAllocations;
     if (allocations) {
@@ -150,49 +150,49 @@ std::vector<std::string> DeviceClassNames(bool modulesOnly) {
 }
 
 std::int32_t Int(const CNeoPersist& object, const std::string& member) {
-  const NeoValue value = ddhost::ReadMember(object, member);
+  const NeoValue value = hostkit::ReadMember(object, member);
   EXPECT_EQ(value.kind, NeoValue::Kind::kInt32) << member;
   return value.integer;
 }
 
 double Real(const CNeoPersist& object, const std::string& member) {
-  const NeoValue value = ddhost::ReadMember(object, member);
+  const NeoValue value = hostkit::ReadMember(object, member);
   EXPECT_EQ(value.kind, NeoValue::Kind::kDouble) << member;
   return value.real;
 }
 
 std::vector<std::uint8_t> Bytes(const CNeoPersist& object, const std::string& member) {
-  const NeoValue value = ddhost::ReadMember(object, member);
+  const NeoValue value = hostkit::ReadMember(object, member);
   EXPECT_EQ(value.kind, NeoValue::Kind::kBytes) << member;
   return value.bytes;
 }
 
 std::string Text(const CNeoPersist& object, const std::string& member) {
-  auto text = ddhost::DecodeWideString(Bytes(object, member));
+  auto text = hostkit::DecodeWideString(Bytes(object, member));
   EXPECT_TRUE(text.has_value()) << member << " does not decode as a wide string";
   return text.value_or("");
 }
 
 std::vector<std::string> Names(const CNeoPersist& object, const std::string& member) {
-  auto names = ddhost::DecodeNameList(Bytes(object, member));
+  auto names = hostkit::DecodeNameList(Bytes(object, member));
   EXPECT_TRUE(names.has_value()) << member << " does not decode as a name list";
   return names.value_or(std::vector<std::string>{});
 }
 
 std::vector<std::int32_t> Ints(const CNeoPersist& object, const std::string& member) {
-  auto values = ddhost::DecodeInt32List(Bytes(object, member));
+  auto values = hostkit::DecodeInt32List(Bytes(object, member));
   EXPECT_TRUE(values.has_value()) << member << " does not decode as 32-bit values";
   return values.value_or(std::vector<std::int32_t>{});
 }
 
 std::vector<double> Reals(const CNeoPersist& object, const std::string& member) {
-  auto values = ddhost::DecodeDoubleList(Bytes(object, member));
+  auto values = hostkit::DecodeDoubleList(Bytes(object, member));
   EXPECT_TRUE(values.has_value()) << member << " does not decode as doubles";
   return values.value_or(std::vector<double>{});
 }
 
 GUID Guid(const CNeoPersist& object, const std::string& member) {
-  const NeoValue value = ddhost::ReadMember(object, member);
+  const NeoValue value = hostkit::ReadMember(object, member);
   EXPECT_EQ(value.kind, NeoValue::Kind::kGuid) << member;
   GUID guid{};
   if (value.bytes.size() == sizeof guid) std::memcpy(&guid, value.bytes.data(), sizeof guid);
@@ -200,9 +200,9 @@ GUID Guid(const CNeoPersist& object, const std::string& member) {
 }
 
 std::string Show(const CNeoPersist& object, const std::string& member) {
-  const CNeoMember* description = ddhost::FindMember(object, member);
+  const CNeoMember* description = hostkit::FindMember(object, member);
   if (description == nullptr) throw std::out_of_range("no member " + member);
-  return ddhost::ValueJson(*description, NeoReadMember(object, *description));
+  return hostkit::ValueJson(*description, NeoReadMember(object, *description));
 }
 
 bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
@@ -210,8 +210,8 @@ bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(
 std::vector<std::string> ClassesUnder(const std::set<std::string>& parents) {
   std::vector<std::string> names;
   for (const _tqvDictionaryClass* entry : LibraryTest::Lib().Entries()) {
-    const std::string name = ddhost::ClassNameOf(entry->classId);
-    if (entry->parent != nullptr && parents.count(ddhost::ClassNameOf(entry->parent->classId)) != 0 &&
+    const std::string name = hostkit::ClassNameOf(entry->classId);
+    if (entry->parent != nullptr && parents.count(hostkit::ClassNameOf(entry->parent->classId)) != 0 &&
         parents.count(name) == 0)
       names.push_back(name);
   }

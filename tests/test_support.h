@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/ddhost/host_session.h"
+#include "tools/hostkit/hostkit.h"
 
 namespace velrak_test {
 
@@ -26,21 +26,21 @@ class LibraryTest : public ::testing::Test {
  public:
   static void SetUpTestSuite();
   static void TearDownTestSuite();
-  static ddhost::Library& Lib();
+  static hostkit::Library& Lib();
 
  protected:
   // A fresh database with one object of the class, initialised through its entry.
-  static ddhost::Creation Create(const std::string& className, std::int32_t flag = 0, std::int32_t count = 0,
+  static hostkit::Creation Create(const std::string& className, std::int32_t flag = 0, std::int32_t count = 0,
                                  const std::vector<std::uint32_t>& tags = {});
   static const _tqvDictionaryClass& Entry(const std::string& className);
   // The class GUID of a class of this library or of one of the host's classes that graphs hold.
   static const GUID& ClassGuidOf(const std::string& className);
   // Every object of the creation's database in creation order: its class, its values, its own
   // class GUID, no reference left held, and a GUID of its own for every child.
-  static void ExpectGraph(const ddhost::Creation& created, const std::vector<ExpectedObject>& expected);
+  static void ExpectGraph(const hostkit::Creation& created, const std::vector<ExpectedObject>& expected);
 
  private:
-  static std::unique_ptr<ddhost::Library> library_;
+  static std::unique_ptr<hostkit::Library> library_;
 };
 
 // Watches every reference to a persistent object while it lives: each must be dropped while it is
@@ -66,7 +66,7 @@ class ReferenceWatch {
 // One initialisation in which the database failed on demand.
 struct FailedRun {
   std::int64_t failedOperation;
-  ddhost::Creation created;
+  hostkit::Creation created;
 };
 
 // What a sweep fails: the database's operations (creating, adding, writing), or every allocation.

@@ -113,10 +113,10 @@ class TopologyTypesTest : public LibraryTest {
 TEST_F(TopologyTypesTest, EveryTypeStandsOnTheRootWithTheRootsMembersAndItsOwnDisplayName) {
   const auto names = TypeNames();
   EXPECT_EQ(names.size(), 110u);
-  const CNeoRecordMember* rootList = ddhost::MetaClassOf(Entry(kRoot).classId)->getMemberList();
+  const CNeoRecordMember* rootList = hostkit::MetaClassOf(Entry(kRoot).classId)->getMemberList();
   for (const TypeRow& row : kTypes) {
     SCOPED_TRACE(row.name);
-    const CNeoMetaClassBase* meta = ddhost::MetaClassOf(Entry(row.name).classId);
+    const CNeoMetaClassBase* meta = hostkit::MetaClassOf(Entry(row.name).classId);
     ASSERT_NE(meta, nullptr);
     EXPECT_EQ(meta->getParentClassID(), Entry(kRoot).classId);
     EXPECT_STREQ(meta->getDisplayText(), row.display);
@@ -136,7 +136,7 @@ TEST_F(TopologyTypesTest, AnObjectOfATypeIsTheRootsDefaultsOverlaidByItsRow) {
   const GUID rootGuid = *Entry(kRoot).classGuid;
   for (const TypeRow& row : kTypes) {
     SCOPED_TRACE(row.name);
-    ddhost::Creation created = Create(row.name);
+    hostkit::Creation created = Create(row.name);
     const CNeoPersist& t = *created.root;
     EXPECT_EQ(Int(t, "TQVDeviceID"), -1);
     EXPECT_EQ(Int(t, "TQVTopologyID"), -1);
@@ -171,7 +171,7 @@ TEST_F(TopologyTypesTest, ValuesOverAllTypesMatchTheCataloguesCounts) {
   int scanning = 0, rows = 0, columns = 0, oneEmptyName = 0, realNames = 0;
   std::map<std::string, int> destinationNames;
   for (const std::string& name : TypeNames()) {
-    ddhost::Creation created = Create(name);
+    hostkit::Creation created = Create(name);
     const CNeoPersist& t = *created.root;
     ++wires[Int(t, "WiresPerChannel")];
     scanning += Int(t, "ScanningSupported") == 1;
@@ -223,7 +223,7 @@ TEST_F(TopologyTypesTest, ValuesTheCatalogueSinglesOut) {
       {"CVELRAK1WireSixteen2x16Topology", "NumberOfColumns", 16},
   };
   for (const Case& c : numbers) {
-    ddhost::Creation created = Create(c.type);
+    hostkit::Creation created = Create(c.type);
     EXPECT_EQ(Int(*created.root, c.member), c.expected) << c.type << ' ' << c.member;
   }
   struct TextCase {
@@ -245,7 +245,7 @@ TEST_F(TopologyTypesTest, ValuesTheCatalogueSinglesOut) {
       {"CVELRAK2Wire4x6MatrixTopology", "AccessoryDestinationChannel", "com0"},
   };
   for (const TextCase& c : texts) {
-    ddhost::Creation created = Create(c.type);
+    hostkit::Creation created = Create(c.type);
     EXPECT_EQ(Text(*created.root, c.member), c.expected) << c.type << ' ' << c.member;
   }
   // A list of one empty name, a list of real names, and no list at all are three different values.
@@ -261,7 +261,7 @@ TEST_F(TopologyTypesTest, ValuesTheCatalogueSinglesOut) {
       {"CVELRAK16x16MatrixTopology", 4, 32},
   };
   for (const ListCase& c : lists) {
-    ddhost::Creation created = Create(c.type);
+    hostkit::Creation created = Create(c.type);
     EXPECT_EQ(Bytes(*created.root, "AccessoryAdditionalReservedForRoutingChannels").size(), c.bytes)
         << c.type;
     EXPECT_EQ(Names(*created.root, "AccessoryAdditionalReservedForRoutingChannels").size(), c.names)
@@ -272,7 +272,7 @@ TEST_F(TopologyTypesTest, ValuesTheCatalogueSinglesOut) {
 TEST_F(TopologyTypesTest, CountAndTagsChangeNothingForATypeWhichMakesNoChildren) {
   const std::vector<std::uint32_t> tags = {0xE2C083F1, 0x58C003F6};
   for (auto [count, tagList] : {std::pair{-1, std::vector<std::uint32_t>{}}, std::pair{2, tags}}) {
-    ddhost::Creation created = Create("CVELRAKQuad4x16MatrixTopology", 0, count, tagList);
+    hostkit::Creation created = Create("CVELRAKQuad4x16MatrixTopology", 0, count, tagList);
     EXPECT_EQ(Int(*created.root, "NumberOfBanks"), 4);
     EXPECT_EQ(Bytes(*created.root, "AccessoryAdditionalReservedForRoutingChannels").size(), 100u);
     EXPECT_EQ(created.database->objects().size(), 1u);
@@ -284,12 +284,12 @@ TEST_F(TopologyTypesTest, BuildingAModuleTopologysListLeavesTheTypesDisplayNameO
   const _tqvDictionaryClass& module = Entry("CVELRAKPXI73001WireDual6x1MuxTopology");
   ASSERT_EQ(module.parent, &type);
   module.initMetadata();
-  EXPECT_STREQ(ddhost::MetaClassOf(type.classId)->getDisplayText(), "1-Wire Dual 6x1 Mux Topology");
-  EXPECT_STREQ(ddhost::MetaClassOf(type.classId)->getMemberList()->getDisplayText(),
+  EXPECT_STREQ(hostkit::MetaClassOf(type.classId)->getDisplayText(), "1-Wire Dual 6x1 Mux Topology");
+  EXPECT_STREQ(hostkit::MetaClassOf(type.classId)->getMemberList()->getDisplayText(),
                "1-Wire Dual 6x1 Mux Topology");
-  EXPECT_STREQ(ddhost::MetaClassOf(module.classId)->getMemberList()->getDisplayText(),
+  EXPECT_STREQ(hostkit::MetaClassOf(module.classId)->getMemberList()->getDisplayText(),
                "PXI-7300 1-Wire Dual 6x1 Mux Topology");
-  EXPECT_STREQ(ddhost::MetaClassOf(Entry(kRoot).classId)->getDisplayText(), "TopoFilePossibility");
+  EXPECT_STREQ(hostkit::MetaClassOf(Entry(kRoot).classId)->getDisplayText(), "TopoFilePossibility");
 }
 
 // Every type's name reads as its kind's pattern, and the display name spells the same words with
@@ -319,7 +319,7 @@ TEST_F(TopologyTypesTest, EveryNameFollowsItsKindsPatternAndTheDisplayNameSpells
     }
     EXPECT_EQ(consumed, rest);
     EXPECT_TRUE(display.ends_with(" Topology")) << display;
-    EXPECT_STREQ(ddhost::MetaClassOf(Entry(name).classId)->getDisplayText(), display.c_str());
+    EXPECT_STREQ(hostkit::MetaClassOf(Entry(name).classId)->getDisplayText(), display.c_str());
   }
   // 54 multiplexers and 7 terminated ones, 29 matrices, 18 relays, the independent and the dual
   // transfer type.
@@ -343,7 +343,7 @@ TEST_F(TopologyTypesTest, TheShapeOfEveryTypeFollowsFromItsName) {
     SCOPED_TRACE(name);
     const std::optional<TypeName> t = ParseTypeName(name);
     ASSERT_TRUE(t.has_value());
-    ddhost::Creation created = Create(name);
+    hostkit::Creation created = Create(name);
     const CNeoPersist& o = *created.root;
     int wires = 0, rows = 0, columns = t->columns, banks = BanksOfWord(t->bankWord);
     switch (t->kind) {
@@ -424,7 +424,7 @@ TEST_F(TopologyTypesTest, TheFileStemOfEveryTypeFollowsFromItsName) {
         stem.resize(stem.size() - std::string("Topology").size());
         break;
     }
-    ddhost::Creation created = Create(name);
+    hostkit::Creation created = Create(name);
     EXPECT_EQ(Text(*created.root, "TopoFileName"), stem);
   }
 }
@@ -444,7 +444,7 @@ TEST_F(TopologyTypesTest, CountsOverTheMultiplexerTypesAndOverTheOtherTypes) {
     const std::optional<TypeName> t = ParseTypeName(name);
     ASSERT_TRUE(t.has_value()) << name;
     Counts& c = t->kind == TypeName::Kind::kMultiplexer ? mux : other;
-    ddhost::Creation created = Create(name);
+    hostkit::Creation created = Create(name);
     const CNeoPersist& o = *created.root;
     if (Int(o, "ScanningSupported") == 0) c.unscanned.insert(name);
     if (Int(o, "NumberOfRows") != 0) c.withRows.insert(name);
@@ -499,7 +499,7 @@ TEST_F(TopologyTypesTest, ReservedChannelNamesFollowFromTheBanksAndOnlyMatricesA
     SCOPED_TRACE(name);
     const std::optional<TypeName> t = ParseTypeName(name);
     ASSERT_TRUE(t.has_value());
-    ddhost::Creation created = Create(name);
+    hostkit::Creation created = Create(name);
     const CNeoPersist& o = *created.root;
     const auto reserved = Names(o, "AccessoryAdditionalReservedForRoutingChannels");
     if (t->kind != Kind::kMultiplexer && t->kind != Kind::kMatrix) {

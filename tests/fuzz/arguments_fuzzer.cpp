@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/ddhost/arguments.h"
+#include "tools/hostkit/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> args(1);
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool tagsGiven = !options.tagsGiven || !options.tags.empty();
     if (!known || !countFits || !tagsGiven || (options.flag != 0 && options.flag != 1)) std::abort();
   } catch (const ddhost::UsageError& error) {
-    for (const char c : ddhost::Printable(error.what())) {
+    for (const char c : hostkit::Printable(error.what())) {
       const auto byte = static_cast<unsigned char>(c);
       if (byte < 0x20 || byte == 0x7F) std::abort();
     }

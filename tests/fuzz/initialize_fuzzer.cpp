@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/ddhost/host_session.h"
+#include "tools/hostkit/hostkit.h"
 
 namespace {
 
@@ -28,15 +28,15 @@ struct FullGraph {
   std::vector<Group> groups;
 };
 
-std::vector<std::string> ClassesOf(const ddhost::Creation& created) {
+std::vector<std::string> ClassesOf(const hostkit::Creation& created) {
   std::vector<std::string> classes;
   for (CNeoPersist* object : created.database->objects())
-    classes.push_back(ddhost::ClassNameOf(object->getClassID()));
+    classes.push_back(hostkit::ClassNameOf(object->getClassID()));
   return classes;
 }
 
 FullGraph Full(const _tqvDictionaryClass& entry) {
-  const ddhost::Creation created = ddhost::CreateAndInitialize(entry, 0, 0, nullptr);
+  const hostkit::Creation created = hostkit::CreateAndInitialize(entry, 0, 0, nullptr);
   FullGraph graph{ClassesOf(created), {}};
   const std::int32_t objects = static_cast<std::int32_t>(graph.classes.size());
   for (const CNeoMember* member : (*created.root->getMemberList())->members()) {
@@ -68,7 +68,7 @@ bool Skipped(std::uint32_t tag, std::int32_t count, const std::uint32_t* tags) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static ddhost::Library library(ddhost::DefaultLibraryPath());
+  static hostkit::Library library(hostkit::DefaultLibraryPath());
   static const std::vector<const _tqvDictionaryClass*> entries = library.Entries();
   static std::map<const _tqvDictionaryClass*, FullGraph> fullGraphs;
   if (size < 7) return 0;
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     count = static_cast<std::int32_t>(tags.size());
   const std::uint32_t* tagArray = tags.empty() ? nullptr : tags.data();
 
-  const ddhost::Creation created = ddhost::CreateAndInitialize(entry, flag, count, tagArray);
+  const hostkit::Creation created = hostkit::CreateAndInitialize(entry, flag, count, tagArray);
   auto [it, made] = fullGraphs.try_emplace(&entry);
   if (made) it->second = Full(entry);
   const FullGraph& full = it->second;
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (ClassesOf(created) != expected) {
     std::fprintf(stderr, "%s with count %d made %zu objects, not the %zu that the skip rules leave\n",
-                 ddhost::ClassNameOf(entry.classId).c_str(), count, created.database->objects().size(),
+                 hostkit::ClassNameOf(entry.classId).c_str(), count, created.database->objects().size(),
                  expected.size());
     std::abort();
   }

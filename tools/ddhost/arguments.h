@@ -26,10 +26,6 @@ struct Options {
   std::int32_t flag = 0;
 };
 
-// The text as one line that a terminal shows as it stands: control characters (C0, DEL, C1) and
-// bytes that are not UTF-8 are escaped as \n, \r, \t or \xNN; everything else is kept.
-std::string Printable(std::string_view text);
-
 // Whole numbers in decimal or 0x-hex, within [min, max]; throws UsageError naming `what`.
 long long ParseNumber(const std::string& text, long long min, long long max, const char* what);
 

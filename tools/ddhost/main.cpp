@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "tools/ddhost/arguments.h"
-#include "tools/ddhost/host_session.h"
+#include "tools/hostkit/hostkit.h"
 
 #if !defined(_WIN32)
 #include <csignal>
@@ -28,15 +28,15 @@ namespace {
 using ddhost::Options;
 using ddhost::UsageError;
 
-using ddhost::GuidText;
-using ddhost::Hex32;
-using ddhost::Quote;
+using hostkit::GuidText;
+using hostkit::Hex32;
+using hostkit::Quote;
 
 // --- commands ----------------------------------------------------------------------------------
 // Each command writes what it prints into `out`; the program writes it only once the command has
 // succeeded, so that a failure leaves nothing half printed.
 
-int Info(const ddhost::Library& library, const Options& options, std::ostream& out) {
+int Info(const hostkit::Library& library, const Options& options, std::ostream& out) {
   std::int32_t count = 0;
   GUID guid{};
   std::uint32_t version = 0;
@@ -46,7 +46,7 @@ int Info(const ddhost::Library& library, const Options& options, std::ostream& o
       library.getAsComponent(record) != 0)
     throw std::runtime_error("the component's exports reported a failure");
   // Transcoded as every wide string the host prints: UTF-8, or the bytes where they do not decode.
-  const std::string nameJson = ddhost::WideTextJson(
+  const std::string nameJson = hostkit::WideTextJson(
       std::u16string_view(name, static_cast<std::size_t>(std::find(name, name + 63, u'\0') - name)));
   const std::string strings[3] = {library.ResourceString(1776), library.ResourceString(2776),
                                   library.ResourceString(3776)};
@@ -77,26 +77,26 @@ int Info(const ddhost::Library& library, const Options& options, std::ostream& o
   return 0;
 }
 
-int Classes(const ddhost::Library& library, const Options& options, std::ostream& out) {
-  const std::vector<ddhost::DictionaryClass> classes = library.Classes();
+int Classes(const hostkit::Library& library, const Options& options, std::ostream& out) {
+  const std::vector<hostkit::DictionaryClass> classes = library.Classes();
   if (!options.json) {
-    for (const ddhost::DictionaryClass& found : classes) out << ddhost::ClassText(found);
+    for (const hostkit::DictionaryClass& found : classes) out << hostkit::ClassText(found);
     return 0;
   }
   out << "{\"classes\": [";
-  for (const ddhost::DictionaryClass& found : classes)
-    out << (found.index ? ",\n " : "\n ") << ddhost::ClassJson(found);
+  for (const hostkit::DictionaryClass& found : classes)
+    out << (found.index ? ",\n " : "\n ") << hostkit::ClassJson(found);
   out << "\n]}\n";
   return 0;
 }
 
-int Create(const ddhost::Library& library, const Options& options, std::ostream& out) {
+int Create(const hostkit::Library& library, const Options& options, std::ostream& out) {
   const _tqvDictionaryClass* entry = library.FindEntry(options.className);
   if (entry == nullptr) throw UsageError("unknown class '" + options.className + "'");
   const std::int32_t count = options.count.value_or(static_cast<std::int32_t>(options.tags.size()));
-  ddhost::Creation creation = ddhost::CreateAndInitialize(
+  hostkit::Creation creation = hostkit::CreateAndInitialize(
       *entry, options.flag, count, options.tags.empty() ? nullptr : options.tags.data());
-  out << (options.json ? ddhost::CreationJson(creation) : ddhost::CreationText(creation));
+  out << (options.json ? hostkit::CreationJson(creation) : hostkit::CreationText(creation));
   return 0;
 }
 
@@ -113,7 +113,7 @@ int Create(const ddhost::Library& library, const Options& options, std::ostream&
     } catch (...) {
     }
   }
-  std::fprintf(stderr, "ddhost: %s (thrown %s)\n", ddhost::Printable(what).c_str(), ddhost::CurrentStep());
+  std::fprintf(stderr, "ddhost: %s (thrown %s)\n", hostkit::Printable(what).c_str(), hostkit::CurrentStep());
   std::fflush(stderr);
   std::_Exit(1);
 }
@@ -127,7 +127,7 @@ struct Failure {
 int Report(const Failure& failure) {
   if (failure.status != 0) {
     // What it echoes of the arguments, and what the library says, stays on the one line.
-    std::cerr << "ddhost: " << ddhost::Printable(failure.message) << '\n';
+    std::cerr << "ddhost: " << hostkit::Printable(failure.message) << '\n';
     std::cerr.flush();
   }
   return failure.status;
@@ -138,7 +138,7 @@ int Report(const Failure& failure) {
 // with the library. The output, or the line that reports the failure, is written and flushed before
 // the library is unloaded, so that a library that ends the process as it unloads loses nothing.
 int Run(const Options& options) {
-  ddhost::Library library(options.library.empty() ? ddhost::DefaultLibraryPath() : options.library);
+  hostkit::Library library(options.library.empty() ? hostkit::DefaultLibraryPath() : options.library);
   Failure failure;
   std::ostringstream out;
   // A stream swallows what its buffer throws (no memory, above all) and cuts the text short:

@@ -1,0 +1,84 @@
+// The dictionary library as the host loads it: checked, loaded and reached through its four exports.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "component/velrakdd.h"
+#include "library_file.h"
+#include "tools/hostkit/neighbours.h"
+
+namespace hostkit {
+
+struct DictionaryClass;
+
+// What the host is doing with the library now ("while the library loaded", "in tqvGetDictionary",
+// ...): where an exception that nothing could catch came from.
+const char* CurrentStep();
+
+// Names what the host does from here until the end of the scope.
+class Step {
+ public:
+  explicit Step(const char* what, const char* after = "while the library was in use");
+  Step(const Step&) = delete;
+  Step& operator=(const Step&) = delete;
+  ~Step();
+
+ private:
+  const char* after_;
+};
+
+// The library's file beside the running program (or beside `folder` when given).
+std::string DefaultLibraryPath(const std::string& folder = {});
+// The folder the running program was started from.
+std::string ProgramFolder();
+
+class Library {
+ public:
+  // Loads the library and binds its four exports; throws std::runtime_error saying what failed. A
+  // path without a folder names a file in the current folder. Only a regular file that holds every
+  // segment its headers name is loaded, checked and loaded as one open file; on Linux the same holds
+  // for the libraries it needs that the loader would take from its folder.
+  explicit Library(const std::string& path);
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+  ~Library();
+
+  TqvGetComponentInfoCountFn getComponentInfoCount = nullptr;
+  TqvGetComponentInfoFn getComponentInfo = nullptr;
+  TqvGetAsComponentFn getAsComponent = nullptr;
+  TqvGetDictionaryFn getDictionary = nullptr;
+
+  // The dictionary and its class table, checked (dictionary.cpp).
+  const DictionaryRecord& Dictionary() const;
+  // The class table's entries, up to its terminating null; throws std::runtime_error for an entry
+  // that is incomplete or stands in the table more than once.
+  std::vector<const _tqvDictionaryClass*> Entries() const;
+  // Every class of the class table in order, with its metaclass and name; throws std::runtime_error
+  // where the dictionary answers wrongly: an entry as Entries() refuses it, a class without a
+  // metaclass or without a name, or two classes that share a name, a class id or a class GUID.
+  std::vector<DictionaryClass> Classes() const;
+  // The entry of the class with that name, or null when no class has it; throws as Classes() does
+  // (the library's fault, not the name's).
+  const _tqvDictionaryClass* FindEntry(std::string_view className) const;
+  // A string of the library's string table (Windows only; empty elsewhere or when missing).
+  std::string ResourceString(unsigned id) const;
+
+ private:
+  // The file checked and loaded (load_linux.cpp, load_windows.cpp).
+  void Load(const std::string& path);
+  // A path without a folder names the file in the current folder, never a library found on the
+  // loader's search path.
+  static std::string AsPath(const std::string& path);
+  // The file `file` (as `path` names it) open and checked; throws "cannot load PATH: why".
+  static library_file::Handle OpenChecked(const std::string& path, const std::string& file);
+  void BindExports(const std::string& path);
+  void Unload();
+#if !defined(_WIN32)
+  Neighbours neighbours_;
+#endif
+  void* handle_ = nullptr;
+};
+
+}  // namespace hostkit

@@ -1,0 +1,40 @@
+// Loading on Linux: the file is checked and loaded as one open file, after the libraries it needs
+// from its own folder.
+#if !defined(_WIN32)
+
+#include <dlfcn.h>
+
+#include <stdexcept>
+
+#include "library_file.h"
+#include "tools/hostkit/library.h"
+
+namespace hostkit {
+
+void Library::Load(const std::string& path) {
+  const std::string file = AsPath(path);
+  const library_file::Handle opened = OpenChecked(path, file);
+  std::string error;
+  try {
+    Step loading("while the library loaded");
+    neighbours_.Load(path, file, opened);
+    handle_ = library_file::Load(opened, RTLD_NOW | RTLD_LOCAL, error);
+  } catch (...) {
+    library_file::Close(opened);
+    neighbours_.Free();
+    throw;
+  }
+  if (handle_ == nullptr) {
+    neighbours_.Free();
+    throw std::runtime_error("cannot load " + path + ": " + error);
+  }
+}
+
+void Library::Unload() {
+  library_file::Free(handle_);
+  neighbours_.Free();
+}
+
+}  // namespace hostkit
+
+#endif
