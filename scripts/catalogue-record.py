@@ -303,7 +303,10 @@ def compared(where, recorded, built, things):
     changed, an item missing or extra, or the items in another order. `where` names the list's
     owner (nothing for the classes themselves)."""
     problems = []
-    theirs, ours = {item.key: item for item in recorded}, {item.key: item for item in built}
+    theirs, ours = {}, {}
+    for side, items in ((theirs, recorded), (ours, built)):
+        for item in items:
+            side.setdefault(item.key, item)
 
     def named(label):
         return f"{where}, {label}" if where else label
