@@ -133,10 +133,16 @@ def class_names(ddhost):
     return names
 
 
+def lines_of(text):
+    """The lines of a text split at line feeds only, as the host program and the record test end
+    them (str.splitlines would also split at other separators a value may hold)."""
+    return text.removesuffix("\n").split("\n") if text else []
+
+
 def class_texts(ddhost, names):
     """Each class as `ddhost classes` prints it: its identity line and its member lines."""
     texts = []
-    for line in run(ddhost, "classes").splitlines():
+    for line in lines_of(run(ddhost, "classes")):
         if line.startswith("    ") and texts:
             texts[-1].append(line)
         else:
@@ -150,7 +156,7 @@ def class_texts(ddhost, names):
 
 
 def objects_made(ddhost, name, count):
-    return [masked(line) for line in run(ddhost, "create", name, "--count", str(count)).splitlines()]
+    return [masked(line) for line in lines_of(run(ddhost, "create", name, "--count", str(count)))]
 
 
 def counted(name, count, lines):
@@ -283,7 +289,7 @@ def read_record(path):
         raise record_error(f"cannot read the record {path}: {error.strerror or error}")
     except UnicodeDecodeError as error:
         raise record_error(f"{path}: not UTF-8 (byte {error.start})")
-    return parse(text.splitlines(), str(path), record_error)
+    return parse(lines_of(text), str(path), record_error)
 
 
 def record_text(blocks):
