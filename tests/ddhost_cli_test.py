@@ -139,7 +139,10 @@ class Create(unittest.TestCase):
                  (("--tags", "0xAABBCCDD"), "00000001-0000-0001-ddcc-bbaa00000000"),
                  (("--count", "1", "--tags", "0x11,0x22"), "00000001-0000-0001-1100-000000000000"),
                  (("--count", "-1", "--tags", "0x11", "--flag", "0x1"), "ffffffff-0001-0000-0000-000000000000"),
-                 (("--count", "0", "--tags", "17"), "00000000-0000-0000-0000-000000000000")]
+                 (("--count", "0", "--tags", "17"), "00000000-0000-0000-0000-000000000000"),
+                 (("--count", "-2147483648"), "80000000-0000-0000-0000-000000000000"),
+                 (("--count", "-0x80000000", "--flag", "0x1"), "80000000-0001-0000-0000-000000000000"),
+                 (("--tags", "4294967295"), "00000001-0000-0001-ffff-ffff00000000")]
         for args, guid in cases:
             with self.subTest(args=args):
                 [obj] = run_json("create", "CBrokenThing", *args, "--library", echo)["objects"]
@@ -170,6 +173,18 @@ class Create(unittest.TestCase):
             ("create", "CVELRAKTopoFilePossibility", "--flag", "2"),
             ("create", "CVELRAKTopoFilePossibility", "--flag", "-1"),
             ("create", "CVELRAKTopoFilePossibility", "--flag", "yes"),
+            # numbers that a wrap-around of 32 or 64 bits would turn into a flag of 0 or 1, or a tag
+            ("create", "CVELRAKTopoFilePossibility", "--flag", "-18446744073709551615"),
+            ("create", "CVELRAKTopoFilePossibility", "--flag", "18446744073709551616"),
+            ("create", "CVELRAKTopoFilePossibility", "--flag", "18446744073709551617"),
+            ("create", "CVELRAKTopoFilePossibility", "--flag", "-9223372036854775808"),
+            ("create", "CVELRAKTopoFilePossibility", "--flag", "4294967297"),
+            ("create", "CVELRAKTopoFilePossibility", "--flag", "-4294967295"),
+            ("create", "CVELRAKTopoFilePossibility", "--flag", "0x100000000"),
+            ("create", "CVELRAKTopoFilePossibility", "--tags", "4294967296"),
+            ("create", "CVELRAKTopoFilePossibility", "--tags", "-1"),
+            ("create", "CVELRAKTopoFilePossibility", "--tags", "-4294967295"),
+            ("create", "CVELRAKTopoFilePossibility", "--tags", "18446744073709551615"),
             ("create", "CVELRAKTopoFilePossibility", "--json", "--extra"),
             ("create", "CVELRAKTopoFilePossibility", "--tags", "1,2,"),
             ("create", "CVELRAKTopoFilePossibility", "--tags", "1,,2"),
@@ -192,6 +207,16 @@ class Create(unittest.TestCase):
                  (("create", "\x1b[31mRed\x1b[0m\r"), 2, r"'\x1b[31mRed\x1b[0m\r'"),
                  (("create", "C\u0085\u009b2J\u00e9"), 2, "'C\\xc2\\x85\\xc2\\x9b2J\u00e9'"),
                  (("create", "CVELRAKTopoFilePossibility", "--tags", "1,\n2"), 2, r"'\n2'"),
+                 (("create", "C\x7fDEL"), 2, r"'C\x7fDEL'"),
+                 # surrogates, first and last, and overlong forms of '/' in two, three and four bytes
+                 (("create", b"C\xed\xa0\x80"), 2, r"'C\xed\xa0\x80'"),
+                 (("create", b"C\xed\xbf\xbf"), 2, r"'C\xed\xbf\xbf'"),
+                 (("create", b"C\xc0\xaf"), 2, r"'C\xc0\xaf'"),
+                 (("create", b"C\xe0\x80\xaf"), 2, r"'C\xe0\x80\xaf'"),
+                 (("create", b"C\xf0\x80\x80\xaf"), 2, r"'C\xf0\x80\x80\xaf'"),
+                 # beside them, what is kept: the last character before the surrogates, the first
+                 # after them, the least of three bytes and the first after the C1 controls
+                 (("create", "C\ud7ff\ue000\u0800\u00a0"), 2, "'C\ud7ff\ue000\u0800\u00a0'"),
                  (("info", "--library", "/no/such\tfolder\n/lib.so"), 1, r"/no/such\tfolder\n/lib.so: no such file")]
         for args, status, echoed in cases:
             with self.subTest(args=args):
@@ -203,7 +228,11 @@ class Create(unittest.TestCase):
                 self.assertIn(echoed, done.stderr)
 
     def test_a_count_out_of_range_says_so_for_either_sign(self):
-        for count in ("99999999999", "-99999999999", "99999999999999999999999", "-0x80000001"):
+        # around 2^31, 2^32, 2^63 and 2^64 of either sign: nothing wraps into the range
+        for count in ("99999999999", "-99999999999", "99999999999999999999999", "-0x80000001", "2147483648",
+                      "-2147483649", "4294967295", "-4294967297", "9223372036854775807", "9223372036854775808",
+                      "-9223372036854775808", "-9223372036854775809", "18446744073709551615",
+                      "-18446744073709551615", "18446744073709551616", "0xFFFFFFFFFFFFFFFF"):
             with self.subTest(count=count):
                 done = run("create", "CVELRAKTopoFilePossibility", "--count", count)
                 self.assertEqual(done.returncode, 2)
