@@ -37,9 +37,10 @@ std::string ProgramFolder();
 class Library {
  public:
   // Loads the library and binds its four exports; throws std::runtime_error saying what failed. A
-  // path without a folder names a file in the current folder. Only a regular file that holds every
-  // segment its headers name is loaded, checked and loaded as one open file; on Linux the same holds
-  // for the libraries it needs that the loader would take from its folder.
+  // path without a folder names a file in the current folder (on Windows a relative path is made
+  // absolute first). Only a regular file that holds every segment its headers name is loaded,
+  // checked and loaded as one open file; the same holds for the libraries it needs that the loader
+  // would take from its folder (on Windows: checked and held open while it loads).
   explicit Library(const std::string& path);
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;
