@@ -15,18 +15,25 @@ class's identity or member list, shows up here line by line as a reviewed change
                                                      the class as two builds make it, as a diff
 
 PATH is used as given; a name without a slash is a file in the current folder, never one found on
-PATH. --record FILE reads (and writes) another record.
+PATH. --record FILE reads (and writes) another record, which must be a regular file (or a link to
+one); write replaces it whole or not at all, through a temporary file beside it, and keeps its
+mode.
+
+check sets each object of a graph beside the object of the same class and the same place among
+those of that class (docs/architecture.md, "Comparing with the record"), so one object more in a
+graph shows as that object, the count and the values that name other object numbers now.
 
 Statuses:
   0  the build agrees with the record (check), the two builds agree (diff), done (show, write)
   1  the build differs from the record (check), or the two builds differ (diff); each difference is
      a line on stdout
   2  bad arguments, or a class that the record (show) or the build (diff) does not hold
-  3  the record cannot be read or written, or is malformed (a class given twice included); found
-     before the build is run
+  3  the record cannot be read or written (it is not a regular file, or its folder is not there),
+     or is malformed (a class given twice included); found before the build is run
   4  the host program cannot be run, fails, or prints what it does not print: output that is not
      UTF-8 or (classes --json) not JSON, a class named twice, text out of its shape
-Every failure (statuses 2 to 4) is one line on stderr.
+Every failure (statuses 2 to 4) is one line on stderr, with the control characters of what it
+echoes escaped.
 """
 
 import argparse
@@ -41,6 +48,9 @@ import subprocess
 import sys
 
 REPO = pathlib.Path(__file__).resolve().parents[1]
+sys.path.insert(0, str(REPO / "tools"))
+from script_io import Arguments, printable, read_regular, replaceable, write_whole  # noqa: E402
+
 RECORD = REPO / "tests" / "catalogue_record.txt"
 DDHOST = str(REPO / "build" / "bin" / "ddhost")
 PREAMBLE = """\
@@ -123,10 +133,16 @@ def class_names(ddhost):
     return names
 
 
+def lines_of(text):
+    """The lines of a text split at line feeds only, as the host program and the record test end
+    them (str.splitlines would also split at other separators a value may hold)."""
+    return text.removesuffix("\n").split("\n") if text else []
+
+
 def class_texts(ddhost, names):
     """Each class as `ddhost classes` prints it: its identity line and its member lines."""
     texts = []
-    for line in run(ddhost, "classes").splitlines():
+    for line in lines_of(run(ddhost, "classes")):
         if line.startswith("    ") and texts:
             texts[-1].append(line)
         else:
@@ -140,7 +156,7 @@ def class_texts(ddhost, names):
 
 
 def objects_made(ddhost, name, count):
-    return [masked(line) for line in run(ddhost, "create", name, "--count", str(count)).splitlines()]
+    return [masked(line) for line in lines_of(run(ddhost, "create", name, "--count", str(count)))]
 
 
 def counted(name, count, lines):
@@ -174,17 +190,20 @@ def built_blocks(ddhost, only=None):
 # --- the record's shape ----------------------------------------------------------------------------
 
 @dataclasses.dataclass
-class Part:
-    """A header line of a class's block (its identity, a count, an object) and the lines beneath."""
-    label: str
+class Item:
+    """What the comparison sets beside its counterpart: a class, a part of a class's block (its
+    identity, a count, an object: a header line and the member lines beneath) or a member."""
+    key: str  # what pairs it with its counterpart (see by_place)
+    label: str  # what names it in a difference
     value: str
-    members: list  # (key, value) pairs
+    members: list = dataclasses.field(default_factory=list)  # Items
+    number: str = ""  # an object's number in its graph
 
 
 @dataclasses.dataclass
 class ClassBlock:
     name: str
-    parts: list
+    parts: list  # Items
     lines: list  # the block's lines as they stand
 
 
@@ -196,14 +215,21 @@ OBJECT_IDENTITY = re.compile(r"  (class GUID .+)")
 OBJECT_MEMBER = re.compile(r"  (\S.*?) = (.+)")
 
 
-def keyed(pairs):
-    """Pairs whose key stands more than once are told apart by their place: "name (2)"."""
+def by_place(names):
+    """The pairing keys of items named `names`: a name that stands more than once is told apart by
+    its place among those of that name, "name (2)" (docs/architecture.md, "Comparing with the
+    record")."""
     seen = {}
-    out = []
-    for key, value in pairs:
-        seen[key] = seen.get(key, 0) + 1
-        out.append((key if seen[key] == 1 else f"{key} ({seen[key]})", value))
-    return out
+    keys = []
+    for name in names:
+        seen[name] = seen.get(name, 0) + 1
+        keys.append(name if seen[name] == 1 else f"{name} ({seen[name]})")
+    return keys
+
+
+def members(pairs):
+    """Member Items of (name, value) pairs, paired by name and place."""
+    return [Item(key, f"member {key}", value) for key, (_, value) in zip(by_place(n for n, _ in pairs), pairs)]
 
 
 def parse(lines, where, fail):
@@ -231,15 +257,16 @@ def parse(lines, where, fail):
         if name in first_line:
             raise fail(f"{where}:{start + 1}: class {name} is given twice (first at line {first_line[name]})")
         first_line[name] = start + 1
-        members = []
+        listed = []
         while at < len(lines) and lines[at].startswith("    "):
-            members.append(take(CLASS_MEMBER, "a member line ('    TAG TYPE NAME flag F')").groups())
-        parts = [Part("class", lines[start][len("class "):], keyed(members))]
+            listed.append(take(CLASS_MEMBER, "a member line ('    TAG TYPE NAME flag F')").groups())
+        parts = [Item("class", "class", lines[start][len("class "):], members(listed))]
         for count in COUNTS:
             header = take(COUNT_LINE, f"'{name} count {count}: N objects'",
                           lambda found: found.group(1) == name and int(found.group(2)) == count and (
                               count != 0 or found.group(4) is not None))
-            parts.append(Part(f"count {count}", header.group(3), []))
+            parts.append(Item(f"count {count}", f"count {count}", header.group(3)))
+            objects = []
             for _ in range(int(header.group(4) or 0)):
                 head = take(OBJECT_LINE, f"'{name} count {count} object ID: CLASS'",
                             lambda found: found.group(1) == name and int(found.group(2)) == count)
@@ -247,20 +274,22 @@ def parse(lines, where, fail):
                 values = []
                 while at < len(lines) and lines[at].startswith("  ") and not lines[at].startswith("    "):
                     values.append(take(OBJECT_MEMBER, "a member line ('  NAME = VALUE')").groups())
-                parts.append(Part(f"count {count}, object {head.group(3)} ({head.group(4)})", identity,
-                                  keyed(values)))
+                objects.append(Item(head.group(4), f"count {count}, object {head.group(3)} ({head.group(4)})",
+                                    identity, members(values), head.group(3)))
+            for key, item in zip(by_place(item.key for item in objects), objects):
+                parts.append(dataclasses.replace(item, key=f"count {count}, {key}"))
         blocks.append(ClassBlock(name, parts, lines[start:at]))
     return blocks
 
 
 def read_record(path):
     try:
-        text = path.read_bytes().decode("utf-8")
+        text = read_regular(path).decode("utf-8")
     except OSError as error:
         raise record_error(f"cannot read the record {path}: {error.strerror or error}")
     except UnicodeDecodeError as error:
         raise record_error(f"{path}: not UTF-8 (byte {error.start})")
-    return parse(text.splitlines(), str(path), record_error)
+    return parse(lines_of(text), str(path), record_error)
 
 
 def record_text(blocks):
@@ -269,46 +298,59 @@ def record_text(blocks):
 
 # --- comparison ------------------------------------------------------------------------------------
 
-def compared(where, recorded, built, what, things):
-    """Lines that say how two keyed lists differ: a value changed, a key missing or extra, or the
-    keys in another order. `where` names the list's owner (nothing for the classes themselves)."""
-    problems = []
-    theirs, ours = dict(recorded), dict(built)
+def named_across(old, new):
+    """What names an item the record and the build both hold: an object that the build numbers
+    otherwise is named by both numbers."""
+    return old.label if old.number == new.number else f"{old.label}, built as object {new.number}"
 
-    def named(key):
-        return f"{where}, {what}{key}" if where else key
+
+def compared(where, recorded, built, things):
+    """Lines that say how two lists of Items differ, each item set beside the one of its key: a value
+    changed, an item missing or extra, or the items in another order. `where` names the list's
+    owner (nothing for the classes themselves)."""
+    problems = []
+    theirs, ours = {}, {}
+    for side, items in ((theirs, recorded), (ours, built)):
+        for item in items:
+            side.setdefault(item.key, item)
+
+    def named(label):
+        return f"{where}, {label}" if where else label
 
     def shown(value):
         return f" ({value})" if value else ""
 
-    for key, value in built:
-        if key not in theirs:
-            problems.append(f"{named(key)}: in the build, not in the record{shown(value)}")
-        elif theirs[key] != value:
-            problems.append(f"{named(key)}: recorded {theirs[key]}, built {value}")
-    for key, value in recorded:
-        if key not in ours:
-            problems.append(f"{named(key)}: in the record, not in the build{shown(value)}")
-    if [k for k, _ in recorded if k in ours] != [k for k, _ in built if k in theirs]:
+    for new in built:
+        old = theirs.get(new.key)
+        if old is None:
+            problems.append(f"{named(new.label)}: in the build, not in the record{shown(new.value)}")
+        elif old.value != new.value:
+            problems.append(f"{named(named_across(old, new))}: recorded {old.value}, built {new.value}")
+    for old in recorded:
+        if old.key not in ours:
+            problems.append(f"{named(old.label)}: in the record, not in the build{shown(old.value)}")
+    if [i.key for i in recorded if i.key in ours] != [i.key for i in built if i.key in theirs]:
         problems.append(f"{where + ': ' if where else ''}the {things} stand in another order than in the record")
     return problems
 
 
 def compare(recorded, built):
     """Lines that say where the build and the record differ, each naming the class, the part (count,
-    object) and the member with the recorded and the built value; none when they agree."""
+    object) and the member with the recorded and the built value; none when they agree. Objects
+    are paired by class and place, not by number (docs/architecture.md, "Comparing with the
+    record"), so that one object more renumbers no other."""
     theirs = {b.name: b for b in recorded}
-    problems = compared("", [(b.name, "") for b in recorded], [(b.name, "") for b in built], "", "classes")
+    problems = compared("", [Item(b.name, b.name, "") for b in recorded],
+                        [Item(b.name, b.name, "") for b in built], "classes")
     for block in built:
         if block.name not in theirs:
             continue
-        old = {p.label: p for p in theirs[block.name].parts}
-        problems += compared(block.name, [(p.label, p.value) for p in theirs[block.name].parts],
-                             [(p.label, p.value) for p in block.parts], "", "objects")
+        old = {p.key: p for p in theirs[block.name].parts}
+        problems += compared(block.name, theirs[block.name].parts, block.parts, "objects")
         for part in block.parts:
-            if part.label in old:
-                problems += compared(f"{block.name}, {part.label}", old[part.label].members, part.members,
-                                     "member ", "members")
+            if part.key in old:
+                problems += compared(f"{block.name}, {named_across(old[part.key], part)}", old[part.key].members,
+                                     part.members, "members")
     return problems
 
 
@@ -325,17 +367,20 @@ def only_count(lines, name, count):
     return out + (only_count(lines, name, 0) if out and out[0].endswith(": as count 0") else [])
 
 
-class Arguments(argparse.ArgumentParser):
-    """Bad arguments are one line and status 2, as every other refusal is one line."""
-
-    def error(self, message):
-        self.exit(2, f"catalogue-record.py: {message}; --help says how it is used\n")
+def printed(lines):
+    """Writes lines to stdout; a reader that stops early (`check | head`) ends the output quietly,
+    and the status stays what the command found."""
+    try:
+        sys.stdout.writelines(lines)
+        sys.stdout.flush()
+    except BrokenPipeError:
+        # What is still buffered goes nowhere, not to a traceback at exit.
+        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
 
 
 def main(argv=None):
-    ap = Arguments(description=__doc__.split("\n\n")[0],
-                                 formatter_class=argparse.RawDescriptionHelpFormatter,
-                                 epilog=__doc__.split("\n\n", 1)[1])
+    ap = Arguments("catalogue-record.py", description=__doc__.split("\n\n")[0],
+                   formatter_class=argparse.RawDescriptionHelpFormatter, epilog=__doc__.split("\n\n", 1)[1])
     ap.add_argument("command", choices=("check", "write", "show", "diff"))
     ap.add_argument("name", nargs="?", help="class name (show, diff)")
     ap.add_argument("--ddhost", type=program, default=DDHOST, help="the host program of the build")
@@ -352,33 +397,37 @@ def main(argv=None):
             found = [b for b in read_record(args.record) if b.name == args.name]
             if not found:
                 raise Refusal(2, f"the record {args.record} has no class {args.name}")
-            sys.stdout.writelines(line + "\n" for line in only_count(found[0].lines, args.name, args.count))
+            printed(line + "\n" for line in only_count(found[0].lines, args.name, args.count))
             return 0
         if args.command == "diff":
             ours, theirs = (only_count(built_blocks(ddhost, args.name)[0], args.name, args.count)
                             for ddhost in (args.ddhost, args.against))
-            sys.stdout.writelines(line + "\n" for line in difflib.unified_diff(
+            printed(line + "\n" for line in difflib.unified_diff(
                 theirs, ours, args.against, args.ddhost, lineterm=""))
             return 0 if ours == theirs else 1
         if args.command == "write":
+            try:
+                replaceable(args.record)  # before the build runs: it takes a while
+            except OSError as error:
+                raise record_error(f"cannot write the record {args.record}: {error.strerror or error}")
             blocks = built_blocks(args.ddhost)
             parse([line for block in blocks for line in block], args.ddhost, host_error)
             try:
-                args.record.write_text(record_text(blocks), encoding="utf-8")
+                write_whole(args.record, record_text(blocks).encode("utf-8"))
             except OSError as error:
                 raise record_error(f"cannot write the record {args.record}: {error.strerror or error}")
             return 0
         recorded = read_record(args.record)
         lines = [line for block in built_blocks(args.ddhost) for line in block]
         problems = compare(recorded, parse(lines, args.ddhost, host_error))
-        for line in problems:
-            print(line)
+        printed(line + "\n" for line in problems)
         if problems:
-            print(f"catalogue-record.py: the build differs from {args.record} in {len(problems)} places; "
+            places = f"{len(problems)} place{'' if len(problems) == 1 else 's'}"
+            print(f"catalogue-record.py: the build differs from {printable(str(args.record))} in {places}; "
                   "`diff CLASS --against OTHER` compares two builds", file=sys.stderr)
         return 1 if problems else 0
     except Refusal as refusal:
-        print(f"catalogue-record.py: {refusal}", file=sys.stderr)
+        print(f"catalogue-record.py: {printable(str(refusal))}", file=sys.stderr)
         return refusal.status
 
 

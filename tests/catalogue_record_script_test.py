@@ -5,16 +5,24 @@ import json
 import os
 import pathlib
 import shutil
+import signal
 import stat
 import subprocess
 import sys
 import tempfile
 import unittest
 
+try:
+    import resource
+except ImportError:  # not on Windows
+    resource = None
+
 SCRIPT = pathlib.Path(__file__).resolve().parents[1] / "scripts" / "catalogue-record.py"
 NULL = "00000000-0000-0000-0000-000000000000"
 ROOT_GUID = "11111111-2222-3333-4444-555555555555"
 KID_GUID = "66666666-2222-3333-4444-555555555555"
+BUS_GUID = "77777777-2222-3333-4444-555555555555"
+TOPOLOGY_GUID = "88888888-2222-3333-4444-555555555555"
 
 # The stand-in: it logs its arguments beside itself and answers from answers.json there; "{fresh}"
 # in an answer becomes a new GUID on every run, as children's GUIDs do.
@@ -34,12 +42,18 @@ sys.exit(answer.get("status", 0))
 """
 
 
-def catalogue(voltage=150):
-    """What the host program prints for a catalogue of two classes: CRoot makes a CKid child."""
+def child(number, name, guid, *members):
+    """A child object as the host program prints it, with a new GUID on every run."""
+    return (f"object {number}: {name}\n  class GUID {guid}, parent class GUID {ROOT_GUID}, object GUID {{fresh}}\n"
+            '  ObjectGuid = "{fresh}"\n' + "".join(f"  {member}\n" for member in members))
+
+
+def catalogue(voltage=150, children=child(2, "CKid", KID_GUID)):
+    """What the host program prints for a catalogue of two classes: CRoot makes `children` (a CKid
+    child), which its Children member names by number."""
     root_object = (f"object 1: CRoot\n  class GUID {ROOT_GUID}, parent class GUID {NULL}, object GUID {NULL}\n"
                    f'  ObjectGuid = "{NULL}"\n  MaxVoltage = {voltage}\n  Relays = ["K1", "K2"]\n')
-    kid_child = (f"object 2: CKid\n  class GUID {KID_GUID}, parent class GUID {ROOT_GUID}, object GUID {{fresh}}\n"
-                 '  ObjectGuid = "{fresh}"\n')
+    numbers = [line.split()[1].rstrip(":") for line in children.splitlines() if line.startswith("object ")]
     kid = f"object 1: CKid\n  class GUID {KID_GUID}, parent class GUID {ROOT_GUID}, object GUID {NULL}\n"
     return {
         "classes --json": {"out": json.dumps({"classes": [{"name": "CRoot"}, {"name": "CKid"}]})},
@@ -47,7 +61,7 @@ def catalogue(voltage=150):
                            "    0xE0C10001 guid ObjectGuid flag 1\n    0x58C003F3 double MaxVoltage flag 1\n"
                            f'1 CKid "Kid" {KID_GUID} 0x00000002 parent CRoot 0x00000001\n'
                            "    0xE0C10001 guid ObjectGuid flag 1\n"},
-        "create CRoot --count 0": {"out": root_object + kid_child},
+        "create CRoot --count 0": {"out": root_object + f"  Children = [{', '.join(numbers)}]\n" + children},
         "create CRoot --count -1": {"out": root_object},
         "create CKid --count 0": {"out": kid + "  Side = 0\n"},
         "create CKid --count -1": {"out": kid + "  Side = 0\n"},
@@ -72,16 +86,19 @@ class Fixture(unittest.TestCase):
     def answer(self, call, **answer):
         answers = catalogue()
         answers[call] = answer
+        self.answers(answers)
+
+    def answers(self, answers):
         (self.host.parent / "answers.json").write_text(json.dumps(answers))
 
     def calls(self, program=None):
         log = (program or self.host).parent / "calls.log"
         return log.read_text().splitlines() if log.exists() else []
 
-    def script(self, *args, cwd=None, env=None, ddhost=None):
-        done = subprocess.run([sys.executable, str(SCRIPT), *args, "--record", str(self.record),
+    def script(self, *args, cwd=None, env=None, ddhost=None, record=None, timeout=120):
+        done = subprocess.run([sys.executable, str(SCRIPT), *args, "--record", str(record or self.record),
                                "--ddhost", str(ddhost or self.host)],
-                              capture_output=True, text=True, cwd=cwd, env=env, timeout=120)
+                              capture_output=True, text=True, cwd=cwd, env=env, timeout=timeout)
         self.assertNotIn("Traceback", done.stderr)
         return done
 
@@ -121,6 +138,84 @@ class Record(Fixture):
         self.assertEqual(done.stdout.splitlines(),
                          ["CRoot, count 0, object 1 (CRoot), member MaxVoltage: recorded 150, built 151",
                           "CRoot, count -1, object 1 (CRoot), member MaxVoltage: recorded 150, built 151"])
+
+    def test_check_names_each_difference_and_exits_1(self):
+        def edited(call, old, new, answers=None):
+            answers = answers or catalogue()
+            self.assertIn(old, answers[call]["out"])
+            answers[call]["out"] = answers[call]["out"].replace(old, new)
+            return answers
+
+        kid_and_bus = child(2, "CKid", KID_GUID, "Bus = 3") + child(3, "CBus", BUS_GUID, "BusFlag = -1")
+        topology_kid_and_bus = (child(2, "CTopology", TOPOLOGY_GUID, "Lines = 16") +
+                                child(3, "CKid", KID_GUID, "Bus = 4") + child(4, "CBus", BUS_GUID, "BusFlag = -1"))
+        without_kid = edited("classes", f'1 CKid "Kid" {KID_GUID} 0x00000002 parent CRoot 0x00000001\n'
+                                        "    0xE0C10001 guid ObjectGuid flag 1\n", "")
+        without_kid["classes --json"]["out"] = json.dumps({"classes": [{"name": "CRoot"}]})
+        cases = [
+            # what, the record's catalogue, the build's, what check prints
+            ("one value, at count 0 only", catalogue(),
+             edited("create CRoot --count 0", "MaxVoltage = 150", "MaxVoltage = 149"),
+             ["CRoot, count 0, object 1 (CRoot), member MaxVoltage: recorded 150, built 149"]),
+            ("an object's members in another order", catalogue(),
+             edited("create CRoot --count 0", '  MaxVoltage = 150\n  Relays = ["K1", "K2"]\n',
+                    '  Relays = ["K1", "K2"]\n  MaxVoltage = 150\n'),
+             ["CRoot, count 0, object 1 (CRoot): the members stand in another order than in the record"]),
+            ("a member the build no longer makes", catalogue(),
+             edited("create CRoot --count 0", '  Relays = ["K1", "K2"]\n', ""),
+             ['CRoot, count 0, object 1 (CRoot), member Relays: in the record, not in the build (["K1", "K2"])']),
+            ("a member the class no longer lists", catalogue(),
+             edited("classes", "    0x58C003F3 double MaxVoltage flag 1\n", ""),
+             ["CRoot, class, member 0x58C003F3: in the record, not in the build (double MaxVoltage flag 1)"]),
+            ("an object the build no longer makes", catalogue(), catalogue(children=""),
+             ["CRoot, count 0: recorded 2 objects, built 1 object",
+              f"CRoot, count 0, object 2 (CKid): in the record, not in the build (class GUID {KID_GUID}, parent "
+              f"class GUID {ROOT_GUID}, object GUID fresh)",
+              "CRoot, count 0, object 1 (CRoot), member Children: recorded [2], built []"]),
+            ("a class the build no longer makes", catalogue(), without_kid, ["CKid: in the record, not in the build"]),
+            # One object more in the middle of a graph renumbers those after it: they are still paired
+            # with themselves, and only the ids that name them differ.
+            ("an object inserted in a graph", catalogue(children=kid_and_bus),
+             catalogue(children=topology_kid_and_bus),
+             ["CRoot, count 0: recorded 3 objects, built 4 objects",
+              f"CRoot, count 0, object 2 (CTopology): in the build, not in the record (class GUID {TOPOLOGY_GUID}, "
+              f"parent class GUID {ROOT_GUID}, object GUID fresh)",
+              "CRoot, count 0, object 1 (CRoot), member Children: recorded [2, 3], built [2, 3, 4]",
+              "CRoot, count 0, object 2 (CKid), built as object 3, member Bus: recorded 3, built 4"]),
+        ]
+        for what, recorded, built, expected in cases:
+            with self.subTest(what):
+                self.answers(recorded)
+                self.write()
+                self.answers(built)
+                done = self.script("check")
+                self.assertEqual((done.returncode, done.stdout.splitlines()), (1, expected), done.stderr)
+                self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
+                self.assertIn(f"in {len(expected)} place", done.stderr)
+
+    def test_a_reader_that_stops_early_ends_the_output_quietly(self):
+        self.write()
+        self.answers(catalogue(voltage=151))
+        with subprocess.Popen([sys.executable, str(SCRIPT), "check", "--record", str(self.record), "--ddhost",
+                               str(self.host)], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True) as run:
+            run.stdout.close()  # as `| head` does once it has its lines
+            said = run.stderr.read()
+            self.assertEqual(run.wait(timeout=120), 1, said)
+        self.assertEqual(len(said.splitlines()), 1, said)
+        self.assertIn("differs from", said)
+
+    def test_what_a_message_echoes_is_escaped_to_one_line(self):
+        self.write()
+        cases = [
+            ("a line feed", "C\nNone", "C\\nNone"),
+            ("an escape and a tab", "C\x1b[2J\tNone", "C\\x1b[2J\\tNone"),
+            ("DEL and a C1 control", "C\x7fN\x85one", "C\\x7fN\\xc2\\x85one"),
+            ("a byte that is not UTF-8", os.fsdecode(b"C\xffNone"), "C\\xffNone"),
+        ]
+        for what, name, shown in cases:
+            with self.subTest(what):
+                self.refused(self.script("show", name), 2, f"has no class {shown}")
+                self.refused(self.script("check", record=self.dir / name), 3, f"{self.dir}/{shown}")
 
     def test_diff_of_two_builds(self):
         other = self.fake(self.dir / "other", catalogue(voltage=151))
@@ -177,7 +272,61 @@ class BadRecord(Fixture):
         self.record.mkdir()
         self.refused(self.script("check"), 3, "cannot read the record")
         self.refused(self.script("write"), 3, "cannot write the record")
-        self.assertEqual(self.calls().count("classes --json"), 2, "check ran the build")
+        self.assertEqual(self.calls().count("classes --json"), 1, "check or the refused write ran the build")
+
+    def test_a_record_that_is_not_a_regular_file_is_refused_and_left_as_it_is(self):
+        # A FIFO would make a read wait for a writer for ever, /dev/zero never end; a write would go
+        # into the device, or put a regular file in its place.
+        fifo = self.dir / "fifo"
+        os.mkfifo(fifo)
+        device = self.dir / "null"
+        try:
+            os.mknod(device, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+        except (PermissionError, AttributeError):
+            device = None  # only a FIFO, then, where the record is written
+        cases = [("a FIFO", fifo, "it is a FIFO, not a regular file"),
+                 ("a link to a FIFO", self.dir / "link", "it is a FIFO, not a regular file"),
+                 ("a device", pathlib.Path("/dev/zero"), "it is a character device, not a regular file")]
+        (self.dir / "link").symlink_to(fifo)
+        for what, record, words in cases:
+            for command in (["check"], ["show", "CRoot"]):
+                with self.subTest(what, command=command):
+                    self.refused(self.script(*command, record=record, timeout=30), 3, words)
+        for record in filter(None, (fifo, self.dir / "link", device)):
+            with self.subTest("write", record=record.name):
+                done = self.script("write", record=record, timeout=30)
+                self.refused(done, 3, "cannot write the record")
+                self.assertIn("not a regular file", done.stderr)
+        self.assertTrue(stat.S_ISFIFO(fifo.stat().st_mode), "the FIFO was replaced")
+        self.assertTrue(device is None or stat.S_ISCHR(device.stat().st_mode), "the device was replaced")
+        self.assertEqual(self.calls(), [], "the build ran")
+
+    def test_a_record_in_a_folder_that_is_not_there_is_not_written(self):
+        self.refused(self.script("write", record=self.dir / "absent" / "record.txt"), 3, "does not exist")
+        self.assertFalse((self.dir / "absent").exists(), "the folder was made")
+        self.assertEqual(self.calls(), [], "the build ran")
+
+    @unittest.skipUnless(resource and hasattr(signal, "SIGXFSZ"), "needs a file size limit")
+    def test_a_failed_write_leaves_the_record_as_it_was(self):
+        earlier = self.write().encode()
+        self.record.chmod(0o640)
+        self.answers(catalogue(voltage=151))
+        limit = len(earlier) // 2  # the fake host program's log stays below it
+
+        def small_files():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+        done = subprocess.run([sys.executable, str(SCRIPT), "write", "--record", str(self.record), "--ddhost",
+                               str(self.host)], capture_output=True, text=True, timeout=120,
+                              preexec_fn=small_files)
+        self.refused(done, 3, "cannot write the record")
+        self.assertEqual(self.record.read_bytes(), earlier)
+        self.assertEqual(self.script("check").returncode, 1, "the record is not the earlier one, whole")
+        self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["build", "record.txt"], "files left")
+        self.assertEqual(self.script("write").returncode, 0)
+        self.assertIn("MaxVoltage = 151", self.record.read_text())
+        self.assertEqual(stat.S_IMODE(self.record.stat().st_mode), 0o640, "the rewritten record's mode changed")
 
     def test_a_class_the_record_does_not_hold(self):
         self.write()

@@ -2,7 +2,9 @@
 // initialisation makes, for count 0 and for count -1, compared with the committed record
 // (tests/catalogue_record.txt, written and explained by scripts/catalogue-record.py). The record is
 // the host program's text, laid out in blocks; this test builds the same text in-process with the
-// host kit's renderers and names every member whose value differs.
+// host kit's renderers and names every member whose value differs. Objects are paired as the script
+// pairs them: by class and place among the objects of that class, not by number
+// (docs/architecture.md, "Comparing with the record").
 #include <fstream>
 #include <map>
 #include <set>
@@ -87,28 +89,42 @@ std::vector<std::string> BuiltBlock(const hostkit::DictionaryClass& found) {
 // --- reading blocks back: a part per header line (the class, each count, each object) with its
 // value and its member lines, keyed so that two records can be compared member by member.
 
-using Keyed = std::vector<std::pair<std::string, std::string>>;
-
-struct Part {
-  std::string label;
+// What the comparison sets beside its counterpart: a class, a part of a class's block (its
+// identity, a count, an object: a header line and the member lines beneath) or a member.
+struct Item {
+  std::string key;    // what pairs it with its counterpart (see ByPlace)
+  std::string label;  // what names it in a difference
   std::string value;
-  Keyed members;
+  std::vector<Item> members;
+  std::string number;  // an object's number in its graph
 };
 
 struct ClassBlock {
   std::string name;
-  std::vector<Part> parts;
+  std::vector<Item> parts;
 };
 
-// Pairs whose key stands more than once are told apart by their place: "name (2)".
-Keyed KeyedByPlace(const Keyed& pairs) {
-  Keyed keyed;
+// The pairing keys of items named `names`: a name that stands more than once is told apart by its
+// place among those of that name, "name (2)".
+std::vector<std::string> ByPlace(const std::vector<std::string>& names) {
+  std::vector<std::string> keys;
   std::map<std::string, int> seen;
-  for (const auto& [key, value] : pairs) {
-    const int place = ++seen[key];
-    keyed.emplace_back(place == 1 ? key : key + " (" + std::to_string(place) + ")", value);
+  for (const std::string& name : names) {
+    const int place = ++seen[name];
+    keys.push_back(place == 1 ? name : name + " (" + std::to_string(place) + ")");
   }
-  return keyed;
+  return keys;
+}
+
+// Member items of (name, value) pairs, paired by name and place.
+std::vector<Item> Members(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::vector<std::string> names;
+  for (const auto& [name, value] : pairs) names.push_back(name);
+  const std::vector<std::string> keys = ByPlace(names);
+  std::vector<Item> members;
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    members.push_back({keys[i], "member " + keys[i], pairs[i].second, {}, {}});
+  return members;
 }
 
 // Class blocks of record lines, the "#" preamble left out; throws std::runtime_error naming
@@ -139,16 +155,16 @@ std::vector<ClassBlock> ReadBlocks(const std::vector<std::string>& lines, const 
     if (const auto [first, fresh] = firstLine.emplace(name, start + 1); !fresh)
       throw std::runtime_error(where + ":" + std::to_string(start + 1) + ": class " + name +
                                " is given twice (first at line " + std::to_string(first->second) + ")");
-    ClassBlock block{name, {{"class", head.substr(6), {}}}};
+    std::vector<std::pair<std::string, std::string>> listed;
     while (at < lines.size() && StartsWith(lines[at], "    ")) {
       const std::string& member =
           take("a member line ('    TAG TYPE NAME flag F')", [](const std::string& line) {
             return line.size() > 15 && line.compare(4, 2, "0x") == 0 &&
                    line.find_first_not_of("0123456789ABCDEF", 6) == 14 && line[14] == ' ';
           });
-      block.parts[0].members.emplace_back(member.substr(4, 10), member.substr(15));
+      listed.emplace_back(member.substr(4, 10), member.substr(15));
     }
-    block.parts[0].members = KeyedByPlace(block.parts[0].members);
+    ClassBlock block{name, {{"class", "class", head.substr(6), Members(listed), {}}}};
     for (const int count : {0, -1}) {
       const std::string prefix = name + " count " + std::to_string(count);
       std::size_t objects = 0;
@@ -164,31 +180,42 @@ std::vector<ClassBlock> ReadBlocks(const std::vector<std::string>& lines, const 
         objects = std::stoul(number);
         return true;
       });
-      block.parts.push_back({"count " + std::to_string(count), header.substr(prefix.size() + 2), {}});
+      const std::string countLabel = "count " + std::to_string(count);
+      block.parts.push_back({countLabel, countLabel, header.substr(prefix.size() + 2), {}, {}});
+      std::vector<Item> made;
+      std::vector<std::string> classes;
       for (std::size_t i = 0; i < objects; ++i) {
-        std::string label;
+        std::string id, objectClass;
         take("'" + prefix + " object ID: CLASS'", [&](const std::string& line) {
           const std::size_t colon = line.find(": ", prefix.size() + 8);
           if (!StartsWith(line, prefix + " object ") || colon == std::string::npos) return false;
-          const std::string id = line.substr(prefix.size() + 8, colon - prefix.size() - 8);
-          const std::string objectClass = line.substr(colon + 2);
-          label = "count " + std::to_string(count) + ", object " + id + " (" + objectClass + ")";
+          id = line.substr(prefix.size() + 8, colon - prefix.size() - 8);
+          objectClass = line.substr(colon + 2);
           return Digits(id) && !objectClass.empty() && objectClass.find(' ') == std::string::npos;
         });
         const std::string& identity = take(
             "the object's GUIDs ('  class GUID ...')",
             [](const std::string& line) { return StartsWith(line, "  class GUID ") && line.size() > 13; });
-        Part part{label, identity.substr(2), {}};
+        std::vector<std::pair<std::string, std::string>> values;
         while (at < lines.size() && StartsWith(lines[at], "  ") && !StartsWith(lines[at], "    ")) {
           const std::string& member = take("a member line ('  NAME = VALUE')", [](const std::string& line) {
             const std::size_t equals = line.find(" = ", 3);
             return line[2] != ' ' && equals != std::string::npos && equals + 3 < line.size();
           });
           const std::size_t equals = member.find(" = ", 3);
-          part.members.emplace_back(member.substr(2, equals - 2), member.substr(equals + 3));
+          values.emplace_back(member.substr(2, equals - 2), member.substr(equals + 3));
         }
-        part.members = KeyedByPlace(part.members);
-        block.parts.push_back(std::move(part));
+        classes.push_back(objectClass);
+        made.push_back({{},
+                        countLabel + ", object " + id + " (" + objectClass + ")",
+                        identity.substr(2),
+                        Members(values),
+                        id});
+      }
+      const std::vector<std::string> keys = ByPlace(classes);
+      for (std::size_t i = 0; i < made.size(); ++i) {
+        made[i].key = countLabel + ", " + keys[i];
+        block.parts.push_back(std::move(made[i]));
       }
     }
     blocks.push_back(std::move(block));
@@ -199,32 +226,41 @@ std::vector<ClassBlock> ReadBlocks(const std::vector<std::string>& lines, const 
 // --- comparison, in the record script's words: each line names the class, the part (count,
 // object) and the member, with the recorded and the built value.
 
-// Lines that say how two keyed lists differ: a value changed, a key missing or extra, or the keys in
-// another order. `where` names the list's owner (nothing for the classes themselves).
-void Compare(const std::string& where, const Keyed& recorded, const Keyed& built, const std::string& what,
+// What names an item the record and the build both hold: an object that the build numbers
+// otherwise is named by both numbers.
+std::string NamedAcross(const Item& old, const Item& now) {
+  return old.number == now.number ? old.label : old.label + ", built as object " + now.number;
+}
+
+// Lines that say how two lists of items differ, each item set beside the one of its key: a value
+// changed, an item missing or extra, or the items in another order. `where` names the list's owner
+// (nothing for the classes themselves).
+void Compare(const std::string& where, const std::vector<Item>& recorded, const std::vector<Item>& built,
              const std::string& things, std::vector<std::string>& problems) {
-  const std::map<std::string, std::string> theirs(recorded.begin(), recorded.end());
-  const std::map<std::string, std::string> ours(built.begin(), built.end());
-  auto named = [&](const std::string& key) { return where.empty() ? key : where + ", " + what + key; };
+  std::map<std::string, const Item*> theirs, ours;
+  for (const Item& item : recorded) theirs.emplace(item.key, &item);
+  for (const Item& item : built) ours.emplace(item.key, &item);
+  auto named = [&](const std::string& label) { return where.empty() ? label : where + ", " + label; };
   auto shown = [](const std::string& value) { return value.empty() ? std::string() : " (" + value + ")"; };
-  for (const auto& [key, value] : built) {
-    const auto old = theirs.find(key);
+  for (const Item& now : built) {
+    const auto old = theirs.find(now.key);
     if (old == theirs.end()) {
-      problems.push_back(named(key) + ": in the build, not in the record" + shown(value));
-    } else if (old->second != value) {
-      problems.push_back(named(key) + ": recorded " + old->second + ", built " + value);
+      problems.push_back(named(now.label) + ": in the build, not in the record" + shown(now.value));
+    } else if (old->second->value != now.value) {
+      problems.push_back(named(NamedAcross(*old->second, now)) + ": recorded " + old->second->value +
+                         ", built " + now.value);
     }
   }
-  for (const auto& [key, value] : recorded) {
-    if (ours.count(key) == 0)
-      problems.push_back(named(key) + ": in the record, not in the build" + shown(value));
+  for (const Item& old : recorded) {
+    if (ours.count(old.key) == 0)
+      problems.push_back(named(old.label) + ": in the record, not in the build" + shown(old.value));
   }
   std::vector<std::string> theirOrder, ourOrder;
-  for (const auto& [key, value] : recorded) {
-    if (ours.count(key) != 0) theirOrder.push_back(key);
+  for (const Item& item : recorded) {
+    if (ours.count(item.key) != 0) theirOrder.push_back(item.key);
   }
-  for (const auto& [key, value] : built) {
-    if (theirs.count(key) != 0) ourOrder.push_back(key);
+  for (const Item& item : built) {
+    if (theirs.count(item.key) != 0) ourOrder.push_back(item.key);
   }
   if (theirOrder != ourOrder)
     problems.push_back((where.empty() ? "" : where + ": ") + "the " + things +
@@ -234,29 +270,24 @@ void Compare(const std::string& where, const Keyed& recorded, const Keyed& built
 std::vector<std::string> Differences(const std::vector<ClassBlock>& recorded,
                                      const std::vector<ClassBlock>& built) {
   std::vector<std::string> problems;
-  Keyed theirClasses, ourClasses;
+  std::vector<Item> theirClasses, ourClasses;
   std::map<std::string, const ClassBlock*> theirs;
   for (const ClassBlock& block : recorded) {
-    theirClasses.emplace_back(block.name, "");
+    theirClasses.push_back({block.name, block.name, {}, {}, {}});
     theirs[block.name] = &block;
   }
-  for (const ClassBlock& block : built) ourClasses.emplace_back(block.name, "");
-  Compare("", theirClasses, ourClasses, "", "classes", problems);
+  for (const ClassBlock& block : built) ourClasses.push_back({block.name, block.name, {}, {}, {}});
+  Compare("", theirClasses, ourClasses, "classes", problems);
   for (const ClassBlock& block : built) {
     const auto old = theirs.find(block.name);
     if (old == theirs.end()) continue;
-    Keyed theirParts, ourParts;
-    std::map<std::string, const Part*> oldParts;
-    for (const Part& part : old->second->parts) {
-      theirParts.emplace_back(part.label, part.value);
-      oldParts[part.label] = &part;
-    }
-    for (const Part& part : block.parts) ourParts.emplace_back(part.label, part.value);
-    Compare(block.name, theirParts, ourParts, "", "objects", problems);
-    for (const Part& part : block.parts) {
-      if (const auto found = oldParts.find(part.label); found != oldParts.end())
-        Compare(block.name + ", " + part.label, found->second->members, part.members, "member ", "members",
-                problems);
+    std::map<std::string, const Item*> oldParts;
+    for (const Item& part : old->second->parts) oldParts.emplace(part.key, &part);
+    Compare(block.name, old->second->parts, block.parts, "objects", problems);
+    for (const Item& part : block.parts) {
+      if (const auto found = oldParts.find(part.key); found != oldParts.end())
+        Compare(block.name + ", " + NamedAcross(*found->second, part), found->second->members, part.members,
+                "members", problems);
     }
   }
   return problems;
@@ -300,9 +331,11 @@ CRoot count 0 object 1: CRoot
   ObjectGuid = "00000000-0000-0000-0000-000000000000"
   MaxVoltage = 150
   Relays = ["K1", "K2"]
+  Children = [2]
 CRoot count 0 object 2: CKid
   class GUID 66666666-2222-3333-4444-555555555555, parent class GUID 11111111-2222-3333-4444-555555555555, object GUID fresh
   ObjectGuid = "fresh"
+  Side = 0
 CRoot count -1: as count 0
 )";
 const std::string kKid =
@@ -324,8 +357,26 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
+// A child of CRoot's count 0 as the record holds it: kRoot's CKid, and a CBus the build may add.
+std::string Child(const std::string& number, const std::string& objectClass, const std::string& guid,
+                  const std::string& member) {
+  return "CRoot count 0 object " + number + ": " + objectClass + "\n  class GUID " + guid +
+         ", parent class GUID 11111111-2222-3333-4444-555555555555, object GUID fresh\n  ObjectGuid = "
+         "\"fresh\"\n  " +
+         member + "\n";
+}
+const std::string kKidGuid = "66666666-2222-3333-4444-555555555555";
+const std::string kBusGuid = "77777777-2222-3333-4444-555555555555";
+
 TEST(CatalogueRecordComparison, NamesClassCountObjectMemberAndBothValues) {
   const std::string record = kRoot + kKid;
+  // The record with CRoot's count 0 child, its CKid, replaced by `children`, which its Children
+  // member names as `ids`.
+  auto regraphed = [&](const std::string& objects, const std::string& children, const std::string& ids) {
+    return Replaced(Replaced(Replaced(record, "CRoot count 0: 2 objects", "CRoot count 0: " + objects),
+                             Child("2", "CKid", kKidGuid, "Side = 0"), children),
+                    "Children = [2]", "Children = " + ids);
+  };
   const struct {
     std::string built;
     std::vector<std::string> expected;
@@ -350,16 +401,33 @@ TEST(CatalogueRecordComparison, NamesClassCountObjectMemberAndBothValues) {
       {Replaced(record, "  MaxVoltage = 150\n  Relays = [\"K1\", \"K2\"]\n",
                 "  Relays = [\"K1\", \"K2\"]\n  MaxVoltage = 150\n"),
        {"CRoot, count 0, object 1 (CRoot): the members stand in another order than in the record"}},
-      {Replaced(Replaced(record, "CRoot count 0: 2 objects", "CRoot count 0: 1 object"),
-                "CRoot count 0 object 2: CKid\n  class GUID 66666666-2222-3333-4444-555555555555, parent "
-                "class GUID "
-                "11111111-2222-3333-4444-555555555555, object GUID fresh\n  ObjectGuid = \"fresh\"\n",
-                ""),
+      {regraphed("1 object", "", "[]"),
        {"CRoot, count 0: recorded 2 objects, built 1 object",
         "CRoot, count 0, object 2 (CKid): in the record, not in the build (class GUID "
         "66666666-2222-3333-4444-555555555555, parent class GUID 11111111-2222-3333-4444-555555555555, "
         "object GUID "
-        "fresh)"}},
+        "fresh)",
+        "CRoot, count 0, object 1 (CRoot), member Children: recorded [2], built []"}},
+      // One object more in the middle of a graph renumbers those after it; they are still paired
+      // with themselves (by class and place), and only the ids that name them differ.
+      {regraphed("3 objects",
+                 Child("2", "CBus", kBusGuid, "BusFlag = -1") + Child("3", "CKid", kKidGuid, "Side = 1"),
+                 "[2, 3]"),
+       {"CRoot, count 0: recorded 2 objects, built 3 objects",
+        "CRoot, count 0, object 2 (CBus): in the build, not in the record (class GUID "
+        "77777777-2222-3333-4444-555555555555, parent class GUID 11111111-2222-3333-4444-555555555555, "
+        "object GUID fresh)",
+        "CRoot, count 0, object 1 (CRoot), member Children: recorded [2], built [2, 3]",
+        "CRoot, count 0, object 2 (CKid), built as object 3, member Side: recorded 0, built 1"}},
+      // A second object of a class is the one after the first, whatever it holds.
+      {regraphed("3 objects",
+                 Child("2", "CKid", kKidGuid, "Side = 0") + Child("3", "CKid", kKidGuid, "Side = 1"),
+                 "[2, 3]"),
+       {"CRoot, count 0: recorded 2 objects, built 3 objects",
+        "CRoot, count 0, object 3 (CKid): in the build, not in the record (class GUID "
+        "66666666-2222-3333-4444-555555555555, parent class GUID 11111111-2222-3333-4444-555555555555, "
+        "object GUID fresh)",
+        "CRoot, count 0, object 1 (CRoot), member Children: recorded [2], built [2, 3]"}},
       {Replaced(
            record, "CRoot count -1: as count 0",
            "CRoot count -1: 1 object\nCRoot count -1 object 1: CRoot\n  class GUID 1, parent class GUID 2, "
@@ -391,19 +459,19 @@ TEST(CatalogueRecordReader, RefusesARecordOutOfShapeNamingTheLine) {
        "record:5: 'CRoot count 0: N"},
       {Replaced(record, "CRoot count 0: 2 objects", "CRoot count 0: 2"), "record:5: 'CRoot count 0: N"},
       {Replaced(record, "CRoot count 0: 2 objects", "CRoot count 0: 3 objects"),
-       "record:14: 'CRoot count 0 object ID: CLASS' expected, not 'CRoot count -1: as count 0'"},
+       "record:16: 'CRoot count 0 object ID: CLASS' expected, not 'CRoot count -1: as count 0'"},
       {Replaced(record, "CRoot count 0 object 2: CKid", "CKid count 0 object 2: CKid"),
-       "record:11: 'CRoot count 0 object"},
+       "record:12: 'CRoot count 0 object"},
       {Replaced(record, "  class GUID 66666666-2222-3333-4444-555555555555, parent class GUID 1111",
                 "  ObjectGuid = 1"),
-       "record:12: the object's GUIDs"},
+       "record:13: the object's GUIDs"},
       {Replaced(record, "  MaxVoltage = 150", "  MaxVoltage 150"),
        "record:9: a member line ('  NAME = VALUE')"},
       {Replaced(record, "CRoot count -1: as count 0", "CKid count -1: as count 0"),
-       "record:14: 'CRoot count -1: N"},
+       "record:16: 'CRoot count -1: N"},
       {record.substr(0, record.find("CKid count -1")),
        "record: ends where 'CKid count -1: N objects' should follow"},
-      {record + kRoot, "record:25: class CRoot is given twice (first at line 2)"},
+      {record + kRoot, "record:27: class CRoot is given twice (first at line 2)"},
   };
   for (const auto& [text, expected] : cases) {
     try {

@@ -49,28 +49,30 @@ In both modes all bytes that the order does not need come from the MD5 of the cl
 nothing depends on hash order, so reruns give the same table byte for byte.
 
 Bad input ends the generator with one line on stderr and status 2, and nothing written: a facts
-file that is missing, a folder or not UTF-8 text, one file given as both facts files, a malformed
-row (rows end at a line feed; class and parent names are ASCII), a class named twice in one facts
-file (a class may have a row in each file, whose facts are merged), or an --output that is a
-folder or a facts file.  The table is written to a temporary file in its folder and renamed over
-the output once complete, so a failed write leaves no partial table.
+file or committed table that is missing, not a regular file (a folder, a FIFO, a device: none is
+read) or not UTF-8 text, one file given as both facts files, a malformed row (rows end at a line
+feed; class and parent names are ASCII), a class named twice in one facts file (a class may have a
+row in each file, whose facts are merged), or an --output that is a facts file, that is there and
+is not a regular file (it is left as it is), or whose folder does not exist (it is not made).  The
+line escapes the control characters of what it echoes.  The table is written to a temporary file
+in its folder and renamed over the output once complete, so a failed write leaves no partial
+table.
 
 Usage (from anywhere):
     python3 tools/identity/generate.py [--check] [--committed TABLE | --fresh]
                                        [--facts CORE CATALOGUE] [--output TABLE]
 """
 
-import argparse
 import bisect
 import hashlib
 import itertools
 import os
 import pathlib
-import stat
 import sys
-import tempfile
 
 REPO = pathlib.Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(REPO / "tools"))
+from script_io import Arguments, NotRegular, printable, read_regular, replaceable, write_whole  # noqa: E402
 FACT_FILES = (REPO / "tools/identity/facts_core.tsv", REPO / "tools/identity/facts_catalogue.tsv")
 OUTPUT = REPO / "component/class_identity.tsv"
 COMMITTED = OUTPUT
@@ -165,13 +167,13 @@ class Fact:
 
 def read_text(path, what):
     """The UTF-8 text of `path`; a FactError naming the file and `what` it is when it is missing,
-    a folder, unreadable or not UTF-8."""
+    not a regular file (a folder, a FIFO, a device), unreadable or not UTF-8."""
     try:
-        data = path.read_bytes()
+        data = read_regular(path)
     except FileNotFoundError:
         raise FactError(f"the {what} {path} does not exist")
-    except IsADirectoryError:
-        raise FactError(f"the {what} {path} is a folder, not a file")
+    except NotRegular as e:
+        raise FactError(f"the {what} {path} is {e.kind}, not a regular file")
     except OSError as e:
         raise FactError(f"cannot read the {what} {path}: {e.strerror}")
     try:
@@ -915,37 +917,14 @@ def build(paths=FACT_FILES, committed=None):
     return "\n".join(lines) + "\n", notes
 
 
-def write_whole(path, data):
-    """Writes `data` to `path` whole or not at all: into a temporary file in the same folder, which
-    then replaces `path`, so that a failed write leaves no partial table and an earlier table as
-    it was.  An existing table keeps its permissions (and a symbolic link to it stays a link); a
-    new one gets those the umask allows, as a plain write would give it."""
-    path = path.resolve()
-    path.parent.mkdir(parents=True, exist_ok=True)
-    try:
-        mode = stat.S_IMODE(path.stat().st_mode)
-    except FileNotFoundError:
-        umask = os.umask(0)
-        os.umask(umask)
-        mode = 0o666 & ~umask
-    fd, temporary = tempfile.mkstemp(dir=path.parent, prefix=f".{path.name}.", suffix=".tmp")
-    try:
-        with os.fdopen(fd, "wb") as f:
-            f.write(data)
-            f.flush()
-            os.fsync(f.fileno())
-        os.chmod(temporary, mode)
-        os.replace(temporary, path)
-    except BaseException:
-        try:
-            os.unlink(temporary)
-        except OSError:
-            pass
-        raise
+def refused(message):
+    """Status 2 after the one line that says why."""
+    print(f"generate.py: error: {printable(message)}", file=sys.stderr)
+    return 2
 
 
 def main(argv=None):
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap = Arguments("generate.py: error", description=__doc__.split("\n\n")[0])
     ap.add_argument("--check", action="store_true",
                     help="exit non-zero when the output table differs from what would be generated")
     ap.add_argument("--facts", nargs=2, metavar=("CORE", "CATALOGUE"), type=pathlib.Path,
@@ -962,45 +941,42 @@ def main(argv=None):
     paths = tuple(p.resolve() for p in args.facts) if args.facts else FACT_FILES
     committed = None if args.fresh else args.committed.resolve()
     if committed is not None and not committed.exists():
-        print(f"generate.py: error: the committed table {committed} does not exist; name it with "
-              f"--committed, or pass --fresh for a first generation", file=sys.stderr)
-        return 2
+        return refused(f"the committed table {committed} does not exist; name it with --committed, "
+                       f"or pass --fresh for a first generation")
     if args.output.is_dir():
-        print(f"generate.py: error: --output {args.output} is a folder; name the table file itself",
-              file=sys.stderr)
-        return 2
+        return refused(f"--output {args.output} is a folder; name the table file itself")
+    if not args.check:
+        try:
+            replaceable(args.output)
+        except OSError as e:
+            return refused(f"cannot write {args.output}: {e.strerror or e}")
     if not args.check and args.output.exists() and \
             any(p.exists() and os.path.samefile(p, args.output) for p in paths):
-        print(f"generate.py: error: --output {args.output} is one of the facts files", file=sys.stderr)
-        return 2
+        return refused(f"--output {args.output} is one of the facts files")
     if args.fresh and not args.check and args.output.exists():
-        print(f"generate.py: error: --fresh would replace {args.output}, whose GUIDs and class ids "
-              f"are permanent; generate without --fresh to keep them", file=sys.stderr)
-        return 2
+        return refused(f"--fresh would replace {args.output}, whose GUIDs and class ids are permanent; "
+                       f"generate without --fresh to keep them")
     try:
         text, notes = build(paths, committed)
     except FactError as e:
-        print(f"generate.py: error: {e}", file=sys.stderr)
-        return 2
+        return refused(str(e))
     for note in notes:
-        print(f"generate.py: note: {note}", file=sys.stderr)
+        print(f"generate.py: note: {printable(note)}", file=sys.stderr)
     try:
         if args.check:
             try:
-                current = args.output.read_bytes()
+                current = read_regular(args.output)
             except FileNotFoundError:
                 current = None
             if current != text.encode("utf-8"):
-                print(f"generate.py: {args.output} is not what the facts give; rerun without --check",
-                      file=sys.stderr)
+                print(f"generate.py: {printable(str(args.output))} is not what the facts give; rerun "
+                      f"without --check", file=sys.stderr)
                 return 1
             return 0
         write_whole(args.output, text.encode("utf-8"))
     except OSError as e:
         why = f"{e.filename}: {e.strerror}" if e.filename else e.strerror or e
-        print(f"generate.py: error: cannot {'read' if args.check else 'write'} {args.output}: {why}",
-              file=sys.stderr)
-        return 2
+        return refused(f"cannot {'read' if args.check else 'write'} {args.output}: {why}")
     return 0
 
 

@@ -86,14 +86,18 @@ def order_rule(parent, guid):
 def run_generator(*args, env=None, cwd=REPO, **options):
     # Class names in messages are checked as UTF-8 text, whatever the locale.
     env = dict(os.environ if env is None else env, PYTHONIOENCODING="utf-8")
+    options.setdefault("timeout", 300)  # a generator that waits on a FIFO fails, not hangs
     return subprocess.run([sys.executable, str(GENERATOR), *args], cwd=cwd, env=env,
                           capture_output=True, encoding="utf-8", errors="replace", **options)
 
 
 def folder_state(folder):
-    """{relative path: bytes, or None for a folder} of everything under `folder`."""
-    return {str(p.relative_to(folder)): None if p.is_dir() else p.read_bytes()
-            for p in sorted(folder.rglob("*"))}
+    """{relative path: its bytes, or its file type (a folder, a FIFO, a device) as stat gives it} of
+    everything under `folder`; nothing is opened but regular files."""
+    def state(path):
+        mode = path.lstat().st_mode
+        return path.read_bytes() if stat.S_ISREG(mode) else stat.S_IFMT(mode)
+    return {str(p.relative_to(folder)): state(p) for p in sorted(folder.rglob("*"))}
 
 
 # A minimal synthetic facts file: its header and the topology root.
@@ -458,8 +462,30 @@ class BadInput(unittest.TestCase):
                                                      *mode], culprits)
 
     def test_bad_paths_are_refused(self):
+        # A FIFO is never read (a read would wait for a writer for ever), nor /dev/zero (it has no
+        # end); an output that is a FIFO or a device is left as it is, not written into or replaced.
         cases = {
             # label: (the second facts file, arguments after --facts, what the message names)
+            "a facts file is a FIFO": ("fifo", ["--output", "out.tsv"], ["fifo", "a FIFO, not a regular file"]),
+            "a facts file is a device": ("/dev/zero", ["--output", "out.tsv"],
+                                         ["/dev/zero", "a character device, not a regular file"]),
+            "--committed is a FIFO": ("catalogue.tsv", ["--committed", "fifo", "--output", "out.tsv"],
+                                      ["committed table", "fifo", "a FIFO"]),
+            "--output is a FIFO": ("catalogue.tsv", ["--output", "fifo"], ["cannot write", "fifo", "a FIFO"]),
+            "--output is a link to a FIFO": ("catalogue.tsv", ["--output", "link"],
+                                             ["cannot write", "link", "a FIFO"]),
+            "--check, --output is a FIFO": ("catalogue.tsv", ["--check", "--output", "fifo"],
+                                            ["cannot read", "fifo", "a FIFO"]),
+            "--output is a device": ("catalogue.tsv", ["--output", "null"],
+                                     ["cannot write", "null", "a character device"]),
+            "--output in a folder that is not there": ("catalogue.tsv", ["--output", "absent/out.tsv"],
+                                                       ["absent", "does not exist"]),
+            "--output with control characters": ("catalogue.tsv", ["--output", "ab\nsent\x1b/out.tsv"],
+                                                 ["ab\\nsent\\x1b", "does not exist"]),
+            # The index column counts the rows; a wrong index is refused, not rewritten.
+            "a committed row's index is wrong": ("catalogue.tsv",
+                                                 ["--committed", "stale.tsv", "--output", "stale.tsv"],
+                                                 ["stale.tsv:302", "index 301 where 300 belongs"]),
             "--output names a folder": ("catalogue.tsv", ["--output", "folder"], ["folder"]),
             "--fresh, --output names a folder": ("catalogue.tsv", ["--fresh", "--output", "folder"],
                                                  ["folder"]),
@@ -477,6 +503,15 @@ class BadInput(unittest.TestCase):
                 tmp = pathlib.Path(tmp)
                 copy_facts(tmp)
                 (tmp / "folder").mkdir()
+                os.mkfifo(tmp / "fifo")
+                (tmp / "link").symlink_to("fifo")
+                (tmp / "stale.tsv").write_text(TABLE.read_text(encoding="utf-8").replace("\n300\t", "\n301\t"),
+                                               encoding="utf-8")
+                if label == "--output is a device":
+                    try:
+                        os.mknod(tmp / "null", 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+                    except (PermissionError, AttributeError):
+                        self.skipTest("making a device node needs the right to")
                 args = ["--facts", "core.tsv", second, *extra]
                 self.assert_refused(label, tmp, args, culprits, cwd=tmp)
 
