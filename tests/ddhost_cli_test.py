@@ -7,6 +7,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import unicodedata
 import unittest
 
 DDHOST = None
@@ -15,6 +16,12 @@ FIXTURES = None
 
 def run(*args, env=None):
     return subprocess.run([DDHOST, *args], capture_output=True, text=True, timeout=120, env=env)
+
+
+def unprintable(text):
+    """What of the text a terminal would not show as it stands: control characters other than the line
+    end."""
+    return [c for c in text if unicodedata.category(c) == "Cc" and c != "\n"]
 
 
 def run_json(*args):
@@ -255,6 +262,7 @@ class HostileInput(unittest.TestCase):
         lines = done.stderr.strip().splitlines()
         self.assertEqual(len(lines), 1, done.stderr)
         self.assertIn(reason, lines[0])
+        self.assertEqual(unprintable(lines[0]), [], lines[0])
 
     def test_a_fifo_or_device_is_refused_without_waiting(self):
         fifo = os.path.join(self.folder, "pipe.so")
@@ -329,7 +337,7 @@ class HostileInput(unittest.TestCase):
                  ("broken_throwing_load.so", both, "no registration (thrown while the library loaded)"),
                  ("broken_duplicate_entry.so", both, "twice"),
                  # the library's fault, not a misspelt name: status 1, not 2
-                 ("broken_no_metaclass.so", both, "no metaclass for class id 0x40000002"),
+                 ("broken_no_metaclass.so", both, "dictionary entry 0 (class id 0x40000002) has no metaclass"),
                  # its exception's code leaves with the library: taken apart before the unload
                  ("broken_own_exception.so", (create,), "the thing cannot be initialised"),
                  ("broken_nonzero_answer.so", (create,), "InitializeInstance of CBrokenThing answered 0x00000005"),
@@ -339,7 +347,29 @@ class HostileInput(unittest.TestCase):
                  ("broken_null_member_list.so", both + (("classes",), create[:2]), "has no member list"),
                  ("broken_shared_name.so", both, "two classes are named CBrokenThing"),
                  ("broken_shared_class_id.so", both, "two classes have the class id 0x40000002"),
-                 ("broken_shared_guid.so", both, "two classes have the class GUID 12345678-1234-3234-0102-030405060708")]
+                 ("broken_shared_guid.so", both, "two classes have the class GUID 12345678-1234-3234-0102-030405060708"),
+                 ("broken_null_list_pointer.so", (create, create[:2]), "object 1 (CBrokenThing) has no member list"),
+                 ("broken_null_factory.so", both + (("classes",),),
+                  "dictionary entry 0 (CBrokenThing) has a metaclass without a factory"),
+                 ("broken_bare_object.so", both + (("classes",), create[:2]),
+                  "dictionary entry 0 (CBrokenThing) has a class that does not derive from CTqConfigured"),
+                 ("broken_child_without_metaclass.so", (create, create[:2]),
+                  "object 2 (class id 0x40000003) has no metaclass"),
+                 ("broken_other_class_made.so", (create, create[:2]),
+                  "the factory of CBrokenThing (class id 0x40000002) made an object of class id 0x00000014"),
+                 ("broken_shared_member_name.so", both + (("classes",), create[:2]), "has two members named Twice"),
+                 # a class that no name can be given for is the library's fault, not the name's
+                 ("broken_empty_class_name.so", both + (("classes",),),
+                  "dictionary entry 0 (class id 0x40000002) has a class without a name"),
+                 ("broken_no_component.so", (("info",), ("info", "--json")),
+                  "tqvGetComponentInfoCount answered 0 components"),
+                 ("broken_negative_components.so", (("info",), ("info", "--json")),
+                  "tqvGetComponentInfoCount answered -5 components"),
+                 ("broken_component_count_fails.so", (("info",), ("info", "--json")),
+                  "tqvGetComponentInfoCount failed with 0x80004005"),
+                 ("broken_throwing_load_controls.so", both,
+                  r"no\nregistration\x1b[2J (thrown while the library loaded)"),
+                 ("broken_signal.so", (create, create[:2]), "the object database signalled 0x6E6F7466")]
         for name, commands, reason in cases:
             for command in commands:
                 with self.subTest(library=name, command=command):
@@ -354,10 +384,50 @@ class HostileInput(unittest.TestCase):
                 done = run(*command, "--library", os.path.join(FIXTURES, "broken_exit_at_unload.so"))
                 self.assertEqual(done.returncode, 0, done.stderr)
                 self.assertIn("CBrokenThing", json.dumps(json.loads(done.stdout)))
-                done = run(*command, "--library", os.path.join(FIXTURES, "broken_throwing_unload.so"))
-                self.assertFailsCleanly(done, "no unregistration (thrown while the library unloaded)")
-                # Written before the unload, the output stands.
-                self.assertIn("CBrokenThing", json.dumps(json.loads(done.stdout)))
+                for name, text in (("broken_throwing_unload.so", "no unregistration"),
+                                   ("broken_throwing_unload_controls.so", r"no\nunregistration\x1b[2J")):
+                    done = run(*command, "--library", os.path.join(FIXTURES, name))
+                    self.assertFailsCleanly(done, text + " (thrown while the library unloaded)")
+                    # Written before the unload, the output stands.
+                    self.assertIn("CBrokenThing", json.dumps(json.loads(done.stdout)))
+
+    def test_names_and_texts_are_printed_escaped(self):
+        """Class, member and display names and the component's name with control characters, quotes,
+        backslashes and bytes that are not UTF-8: stdout is UTF-8 without control characters but the
+        line ends, each item keeps its lines, and JSON parses, with such bytes as the text \\xNN."""
+        library = os.path.join(FIXTURES, "broken_raw_names.so")
+        name = b"CBroken\nThing\x1b[2J\xff"
+
+        def output(*command):
+            done = subprocess.run([DDHOST, *command, "--library", library], capture_output=True, timeout=60)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            text = done.stdout.decode("utf-8")  # strict: raises for bytes that are not UTF-8
+            self.assertEqual(unprintable(text), [])
+            return text
+
+        info = output("info").splitlines()
+        self.assertEqual(len(info), 5, info)
+        self.assertEqual(info[3], r'name: "Raw\n\u001b[2J\u007f\u009b"')
+        self.assertEqual(json.loads(output("info", "--json"))["name"], "Raw\n\x1b[2J\x7f\x9b")
+
+        member = r"Raw\tname\x7f\xc0\xaf\xc2\x9b"
+        classes = output("classes").splitlines()
+        self.assertEqual(classes, [r'0 CBroken\nThing\x1b[2J\xff "say \"hi\" \\ \x1b]0;x\x07\n\xed\xa0\x80" '
+                                   "12345678-1234-3234-0102-030405060708 0x40000002 parent CTqConfigured 0x00000014",
+                                   "    0xE0C10001 guid ObjectGuid flag 1", "    0xE0C10002 guid ClassGuid flag 1",
+                                   "    0xE0C10003 guid ParentClassGuid flag 1", f"    0x58C00001 int32 {member} flag 0"])
+        [thing] = json.loads(output("classes", "--json"))["classes"]
+        self.assertEqual(thing["name"], "CBroken\nThing\x1b[2J\\xff")
+        self.assertEqual(thing["display_name"], 'say "hi" \\ \x1b]0;x\x07\n\\xed\\xa0\\x80')
+        self.assertEqual(thing["members"][3]["name"], "Raw\tname\x7f\\xc0\\xaf\x9b")
+
+        created = output("create", os.fsdecode(name)).splitlines()
+        self.assertEqual(len(created), 6, created)
+        self.assertEqual(created[0], r"object 1: CBroken\nThing\x1b[2J\xff")
+        self.assertEqual(created[5], f"  {member} = 7")
+        [obj] = json.loads(output("create", os.fsdecode(name), "--json"))["objects"]
+        self.assertEqual(obj["class"], thing["name"])
+        self.assertEqual(obj["members"][thing["members"][3]["name"]], 7)
 
     def test_a_failure_at_every_allocation_prints_no_output(self):
         """Once the library has loaded, each allocation of a graph's creation and printing fails in

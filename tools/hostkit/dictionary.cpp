@@ -2,10 +2,12 @@
 // and is named, never taken for a right one.
 #include "tools/hostkit/dictionary.h"
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 #include <vector>
 
+#include "tqvdd.h"
 #include "tools/hostkit/decode.h"
 #include "tools/hostkit/library.h"
 
@@ -24,6 +26,24 @@ const DictionaryRecord& Library::Dictionary() const {
   if (record->componentGuid == nullptr) throw std::runtime_error("the dictionary has no component GUID");
   if (record->classTable == nullptr) throw std::runtime_error("the dictionary has no class table");
   return *record;
+}
+
+ComponentInfo Library::FirstComponent() const {
+  ComponentInfo component;
+  if (const std::int32_t result = getComponentInfoCount(&component.count); result != 0)
+    throw std::runtime_error("tqvGetComponentInfoCount failed with " +
+                             Hex32(static_cast<std::uint32_t>(result)));
+  // The host reads component 0 only where the library counts one.
+  if (component.count <= 0)
+    throw std::runtime_error("tqvGetComponentInfoCount answered " + std::to_string(component.count) +
+                             " components");
+  char16_t name[64] = {};
+  if (const std::int32_t result = getComponentInfo(0, &component.guid, &component.version, name); result != 0)
+    throw std::runtime_error("tqvGetComponentInfo failed with " + Hex32(static_cast<std::uint32_t>(result)));
+  component.name.assign(name, static_cast<std::size_t>(std::find(name, name + 63, u'\0') - name));
+  if (const std::int32_t result = getAsComponent(component.record); result != 0)
+    throw std::runtime_error("tqvGetAsComponent failed with " + Hex32(static_cast<std::uint32_t>(result)));
+  return component;
 }
 
 std::vector<const _tqvDictionaryClass*> Library::Entries() const {
@@ -47,13 +67,12 @@ std::vector<DictionaryClass> Library::Classes() const {
   std::set<std::string> guids;
   for (const _tqvDictionaryClass* entry : Entries()) {
     const std::string position = "dictionary entry " + std::to_string(classes.size());
-    const CNeoMetaClassBase* meta = MetaClassOf(entry->classId);
     // A class the name might have meant cannot be told from one it did not: the dictionary is wrong.
-    if (meta == nullptr) throw std::runtime_error("no metaclass for class id " + Hex32(entry->classId));
-    if (meta->getClassName() == nullptr)
-      throw std::runtime_error(position + " (class id " + Hex32(entry->classId) +
-                               ") has a class without a name");
-    DictionaryClass found{classes.size(), entry, meta, meta->getClassName()};
+    const CNeoMetaClassBase& meta = ConfiguredClass(entry->classId, position);
+    DictionaryClass found{classes.size(), entry, &meta, meta.getClassName()};
+    // Without a factory the database would call a null pointer to create the class's objects.
+    if (meta.getFactory() == nullptr)
+      throw std::runtime_error(position + " (" + found.name + ") has a metaclass without a factory");
     // Two classes under one name, id or GUID: which one the host would take is the dictionary's
     // mistake, not a choice.
     if (!ids.insert(entry->classId).second)
@@ -76,6 +95,25 @@ const _tqvDictionaryClass* Library::FindEntry(std::string_view className) const 
 
 const CNeoMetaClassBase* MetaClassOf(std::int32_t classId) {
   return CNeoMetaClassBase::FindByClassID(classId);
+}
+
+const CNeoMetaClassBase& ConfiguredClass(std::int32_t classId, const std::string& what) {
+  const CNeoMetaClassBase* meta = MetaClassOf(classId);
+  if (meta == nullptr) throw std::runtime_error(what + " (class id " + Hex32(classId) + ") has no metaclass");
+  if (meta->getClassName() == nullptr || *meta->getClassName() == '\0')
+    throw std::runtime_error(what + " (class id " + Hex32(classId) + ") has a class without a name");
+  // Up the parent class ids through the database's metaclasses; a chain longer than there are
+  // metaclasses goes round in a loop.
+  std::int32_t id = classId;
+  const CNeoMetaClassBase* at = meta;
+  for (std::size_t steps = 0; id != CTqConfigured::kClassID; ++steps) {
+    if (at == nullptr || steps > CNeoMetaClassBase::LiveCount())
+      throw std::runtime_error(what + " (" + meta->getClassName() +
+                               ") has a class that does not derive from CTqConfigured");
+    id = at->getParentClassID();
+    at = MetaClassOf(id);
+  }
+  return *meta;
 }
 
 std::string ClassNameOf(std::int32_t classId) {
