@@ -40,6 +40,8 @@ std::int32_t Answer(UuidCreateFn routine, GUID* guid) {
 
 }  // namespace
 
+std::atomic<UuidCreateFn>& CreateGuidCache() { return gUuidCreate; }
+
 std::string RpcLibraryPath() {
   HMODULE self = nullptr;
   if (!GetModuleHandleExA(

@@ -26,6 +26,10 @@ std::int32_t CreateGuid(GUID* guid);
 // library that lacks the routine is freed again.
 std::int32_t CreateGuidWith(const std::string& libraryPath, std::atomic<UuidCreateFn>& cache, GUID* guid);
 
+// The address CreateGuid caches, null until bound. Tests bind it through CreateGuidWith to an RPC
+// library of their own, for the children that CreateChild makes, and put back what it held.
+std::atomic<UuidCreateFn>& CreateGuidCache();
+
 // The RPC library's full path: the folder of this library's own file, and the library's file name.
 std::string RpcLibraryPath();
 

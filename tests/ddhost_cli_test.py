@@ -7,6 +7,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import unicodedata
 import unittest
 
 DDHOST = None
@@ -15,6 +16,12 @@ FIXTURES = None
 
 def run(*args, env=None):
     return subprocess.run([DDHOST, *args], capture_output=True, text=True, timeout=120, env=env)
+
+
+def unprintable(text):
+    """What of the text a terminal would not show as it stands: control characters other than the line
+    end."""
+    return [c for c in text if unicodedata.category(c) == "Cc" and c != "\n"]
 
 
 def run_json(*args):
@@ -139,7 +146,10 @@ class Create(unittest.TestCase):
                  (("--tags", "0xAABBCCDD"), "00000001-0000-0001-ddcc-bbaa00000000"),
                  (("--count", "1", "--tags", "0x11,0x22"), "00000001-0000-0001-1100-000000000000"),
                  (("--count", "-1", "--tags", "0x11", "--flag", "0x1"), "ffffffff-0001-0000-0000-000000000000"),
-                 (("--count", "0", "--tags", "17"), "00000000-0000-0000-0000-000000000000")]
+                 (("--count", "0", "--tags", "17"), "00000000-0000-0000-0000-000000000000"),
+                 (("--count", "-2147483648"), "80000000-0000-0000-0000-000000000000"),
+                 (("--count", "-0x80000000", "--flag", "0x1"), "80000000-0001-0000-0000-000000000000"),
+                 (("--tags", "4294967295"), "00000001-0000-0001-ffff-ffff00000000")]
         for args, guid in cases:
             with self.subTest(args=args):
                 [obj] = run_json("create", "CBrokenThing", *args, "--library", echo)["objects"]
@@ -170,6 +180,18 @@ class Create(unittest.TestCase):
             ("create", "CVELRAKTopoFilePossibility", "--flag", "2"),
             ("create", "CVELRAKTopoFilePossibility", "--flag", "-1"),
             ("create", "CVELRAKTopoFilePossibility", "--flag", "yes"),
+            # numbers that a wrap-around of 32 or 64 bits would turn into a flag of 0 or 1, or a tag
+            ("create", "CVELRAKTopoFilePossibility", "--flag", "-18446744073709551615"),
+            ("create", "CVELRAKTopoFilePossibility", "--flag", "18446744073709551616"),
+            ("create", "CVELRAKTopoFilePossibility", "--flag", "18446744073709551617"),
+            ("create", "CVELRAKTopoFilePossibility", "--flag", "-9223372036854775808"),
+            ("create", "CVELRAKTopoFilePossibility", "--flag", "4294967297"),
+            ("create", "CVELRAKTopoFilePossibility", "--flag", "-4294967295"),
+            ("create", "CVELRAKTopoFilePossibility", "--flag", "0x100000000"),
+            ("create", "CVELRAKTopoFilePossibility", "--tags", "4294967296"),
+            ("create", "CVELRAKTopoFilePossibility", "--tags", "-1"),
+            ("create", "CVELRAKTopoFilePossibility", "--tags", "-4294967295"),
+            ("create", "CVELRAKTopoFilePossibility", "--tags", "18446744073709551615"),
             ("create", "CVELRAKTopoFilePossibility", "--json", "--extra"),
             ("create", "CVELRAKTopoFilePossibility", "--tags", "1,2,"),
             ("create", "CVELRAKTopoFilePossibility", "--tags", "1,,2"),
@@ -192,6 +214,16 @@ class Create(unittest.TestCase):
                  (("create", "\x1b[31mRed\x1b[0m\r"), 2, r"'\x1b[31mRed\x1b[0m\r'"),
                  (("create", "C\u0085\u009b2J\u00e9"), 2, "'C\\xc2\\x85\\xc2\\x9b2J\u00e9'"),
                  (("create", "CVELRAKTopoFilePossibility", "--tags", "1,\n2"), 2, r"'\n2'"),
+                 (("create", "C\x7fDEL"), 2, r"'C\x7fDEL'"),
+                 # surrogates, first and last, and overlong forms of '/' in two, three and four bytes
+                 (("create", b"C\xed\xa0\x80"), 2, r"'C\xed\xa0\x80'"),
+                 (("create", b"C\xed\xbf\xbf"), 2, r"'C\xed\xbf\xbf'"),
+                 (("create", b"C\xc0\xaf"), 2, r"'C\xc0\xaf'"),
+                 (("create", b"C\xe0\x80\xaf"), 2, r"'C\xe0\x80\xaf'"),
+                 (("create", b"C\xf0\x80\x80\xaf"), 2, r"'C\xf0\x80\x80\xaf'"),
+                 # beside them, what is kept: the last character before the surrogates, the first
+                 # after them, the least of three bytes and the first after the C1 controls
+                 (("create", "C\ud7ff\ue000\u0800\u00a0"), 2, "'C\ud7ff\ue000\u0800\u00a0'"),
                  (("info", "--library", "/no/such\tfolder\n/lib.so"), 1, r"/no/such\tfolder\n/lib.so: no such file")]
         for args, status, echoed in cases:
             with self.subTest(args=args):
@@ -203,7 +235,11 @@ class Create(unittest.TestCase):
                 self.assertIn(echoed, done.stderr)
 
     def test_a_count_out_of_range_says_so_for_either_sign(self):
-        for count in ("99999999999", "-99999999999", "99999999999999999999999", "-0x80000001"):
+        # around 2^31, 2^32, 2^63 and 2^64 of either sign: nothing wraps into the range
+        for count in ("99999999999", "-99999999999", "99999999999999999999999", "-0x80000001", "2147483648",
+                      "-2147483649", "4294967295", "-4294967297", "9223372036854775807", "9223372036854775808",
+                      "-9223372036854775808", "-9223372036854775809", "18446744073709551615",
+                      "-18446744073709551615", "18446744073709551616", "0xFFFFFFFFFFFFFFFF"):
             with self.subTest(count=count):
                 done = run("create", "CVELRAKTopoFilePossibility", "--count", count)
                 self.assertEqual(done.returncode, 2)
@@ -226,6 +262,7 @@ class HostileInput(unittest.TestCase):
         lines = done.stderr.strip().splitlines()
         self.assertEqual(len(lines), 1, done.stderr)
         self.assertIn(reason, lines[0])
+        self.assertEqual(unprintable(lines[0]), [], lines[0])
 
     def test_a_fifo_or_device_is_refused_without_waiting(self):
         fifo = os.path.join(self.folder, "pipe.so")
@@ -300,7 +337,7 @@ class HostileInput(unittest.TestCase):
                  ("broken_throwing_load.so", both, "no registration (thrown while the library loaded)"),
                  ("broken_duplicate_entry.so", both, "twice"),
                  # the library's fault, not a misspelt name: status 1, not 2
-                 ("broken_no_metaclass.so", both, "no metaclass for class id 0x40000002"),
+                 ("broken_no_metaclass.so", both, "dictionary entry 0 (class id 0x40000002) has no metaclass"),
                  # its exception's code leaves with the library: taken apart before the unload
                  ("broken_own_exception.so", (create,), "the thing cannot be initialised"),
                  ("broken_nonzero_answer.so", (create,), "InitializeInstance of CBrokenThing answered 0x00000005"),
@@ -310,7 +347,29 @@ class HostileInput(unittest.TestCase):
                  ("broken_null_member_list.so", both + (("classes",), create[:2]), "has no member list"),
                  ("broken_shared_name.so", both, "two classes are named CBrokenThing"),
                  ("broken_shared_class_id.so", both, "two classes have the class id 0x40000002"),
-                 ("broken_shared_guid.so", both, "two classes have the class GUID 12345678-1234-3234-0102-030405060708")]
+                 ("broken_shared_guid.so", both, "two classes have the class GUID 12345678-1234-3234-0102-030405060708"),
+                 ("broken_null_list_pointer.so", (create, create[:2]), "object 1 (CBrokenThing) has no member list"),
+                 ("broken_null_factory.so", both + (("classes",),),
+                  "dictionary entry 0 (CBrokenThing) has a metaclass without a factory"),
+                 ("broken_bare_object.so", both + (("classes",), create[:2]),
+                  "dictionary entry 0 (CBrokenThing) has a class that does not derive from CTqConfigured"),
+                 ("broken_child_without_metaclass.so", (create, create[:2]),
+                  "object 2 (class id 0x40000003) has no metaclass"),
+                 ("broken_other_class_made.so", (create, create[:2]),
+                  "the factory of CBrokenThing (class id 0x40000002) made an object of class id 0x00000014"),
+                 ("broken_shared_member_name.so", both + (("classes",), create[:2]), "has two members named Twice"),
+                 # a class that no name can be given for is the library's fault, not the name's
+                 ("broken_empty_class_name.so", both + (("classes",),),
+                  "dictionary entry 0 (class id 0x40000002) has a class without a name"),
+                 ("broken_no_component.so", (("info",), ("info", "--json")),
+                  "tqvGetComponentInfoCount answered 0 components"),
+                 ("broken_negative_components.so", (("info",), ("info", "--json")),
+                  "tqvGetComponentInfoCount answered -5 components"),
+                 ("broken_component_count_fails.so", (("info",), ("info", "--json")),
+                  "tqvGetComponentInfoCount failed with 0x80004005"),
+                 ("broken_throwing_load_controls.so", both,
+                  r"no\nregistration\x1b[2J (thrown while the library loaded)"),
+                 ("broken_signal.so", (create, create[:2]), "the object database signalled 0x6E6F7466")]
         for name, commands, reason in cases:
             for command in commands:
                 with self.subTest(library=name, command=command):
@@ -325,10 +384,50 @@ class HostileInput(unittest.TestCase):
                 done = run(*command, "--library", os.path.join(FIXTURES, "broken_exit_at_unload.so"))
                 self.assertEqual(done.returncode, 0, done.stderr)
                 self.assertIn("CBrokenThing", json.dumps(json.loads(done.stdout)))
-                done = run(*command, "--library", os.path.join(FIXTURES, "broken_throwing_unload.so"))
-                self.assertFailsCleanly(done, "no unregistration (thrown while the library unloaded)")
-                # Written before the unload, the output stands.
-                self.assertIn("CBrokenThing", json.dumps(json.loads(done.stdout)))
+                for name, text in (("broken_throwing_unload.so", "no unregistration"),
+                                   ("broken_throwing_unload_controls.so", r"no\nunregistration\x1b[2J")):
+                    done = run(*command, "--library", os.path.join(FIXTURES, name))
+                    self.assertFailsCleanly(done, text + " (thrown while the library unloaded)")
+                    # Written before the unload, the output stands.
+                    self.assertIn("CBrokenThing", json.dumps(json.loads(done.stdout)))
+
+    def test_names_and_texts_are_printed_escaped(self):
+        """Class, member and display names and the component's name with control characters, quotes,
+        backslashes and bytes that are not UTF-8: stdout is UTF-8 without control characters but the
+        line ends, each item keeps its lines, and JSON parses, with such bytes as the text \\xNN."""
+        library = os.path.join(FIXTURES, "broken_raw_names.so")
+        name = b"CBroken\nThing\x1b[2J\xff"
+
+        def output(*command):
+            done = subprocess.run([DDHOST, *command, "--library", library], capture_output=True, timeout=60)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            text = done.stdout.decode("utf-8")  # strict: raises for bytes that are not UTF-8
+            self.assertEqual(unprintable(text), [])
+            return text
+
+        info = output("info").splitlines()
+        self.assertEqual(len(info), 5, info)
+        self.assertEqual(info[3], r'name: "Raw\n\u001b[2J\u007f\u009b"')
+        self.assertEqual(json.loads(output("info", "--json"))["name"], "Raw\n\x1b[2J\x7f\x9b")
+
+        member = r"Raw\tname\x7f\xc0\xaf\xc2\x9b"
+        classes = output("classes").splitlines()
+        self.assertEqual(classes, [r'0 CBroken\nThing\x1b[2J\xff "say \"hi\" \\ \x1b]0;x\x07\n\xed\xa0\x80" '
+                                   "12345678-1234-3234-0102-030405060708 0x40000002 parent CTqConfigured 0x00000014",
+                                   "    0xE0C10001 guid ObjectGuid flag 1", "    0xE0C10002 guid ClassGuid flag 1",
+                                   "    0xE0C10003 guid ParentClassGuid flag 1", f"    0x58C00001 int32 {member} flag 0"])
+        [thing] = json.loads(output("classes", "--json"))["classes"]
+        self.assertEqual(thing["name"], "CBroken\nThing\x1b[2J\\xff")
+        self.assertEqual(thing["display_name"], 'say "hi" \\ \x1b]0;x\x07\n\\xed\\xa0\\x80')
+        self.assertEqual(thing["members"][3]["name"], "Raw\tname\x7f\\xc0\\xaf\x9b")
+
+        created = output("create", os.fsdecode(name)).splitlines()
+        self.assertEqual(len(created), 6, created)
+        self.assertEqual(created[0], r"object 1: CBroken\nThing\x1b[2J\xff")
+        self.assertEqual(created[5], f"  {member} = 7")
+        [obj] = json.loads(output("create", os.fsdecode(name), "--json"))["objects"]
+        self.assertEqual(obj["class"], thing["name"])
+        self.assertEqual(obj["members"][thing["members"][3]["name"]], 7)
 
     def test_a_failure_at_every_allocation_prints_no_output(self):
         """Once the library has loaded, each allocation of a graph's creation and printing fails in

@@ -17,6 +17,8 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+
+#include "win_shim.h"
 #endif
 
 namespace velrak_test {
@@ -189,6 +191,14 @@ TEST(GuidRoutine, WithoutTheLibraryItFailsYetTheSystemMakesTheGuidAndItTriesAgai
   EXPECT_EQ(velrak::CreateGuidWith(missing, cache, &again), velrak::kEFail);
   EXPECT_FALSE(SameGuid(again, guid)) << "a new one each time";
   EXPECT_EQ(cache.load(), nullptr);
+#if !defined(_WIN32)
+  // When the system can make none either, the GUID stays as it was.
+  WinShimTestHooks::FailCoCreateGuid(true);
+  GUID kept = before;
+  EXPECT_EQ(velrak::CreateGuidWith(missing, cache, &kept), velrak::kEFail);
+  WinShimTestHooks::FailCoCreateGuid(false);
+  EXPECT_TRUE(SameGuid(kept, before));
+#endif
   // The next call looks again, and finds it now.
   const std::string rpc = BinFile("qvrpc.so", "qvrpc.dll");
   EXPECT_EQ(velrak::CreateGuidWith(rpc, cache, &guid), 0);
@@ -245,6 +255,74 @@ TEST(GuidRoutine, FindsTheRpcLibraryBesideItsOwnFile) {
   GUID guid{};
   EXPECT_EQ(velrak::CreateGuid(&guid), 0);
   EXPECT_FALSE(SameGuid(guid, GUID{}));
+}
+
+// Where CreateGuid takes its GUIDs from while this lives: the RPC library `rpc` when one is named,
+// and on Linux a system generator that fails when asked to; what they replaced comes back after.
+struct GuidSources {
+  GuidSources(const char* rpc, bool systemFails) {
+    if (rpc != nullptr) {
+      cache = nullptr;
+      GUID unused{};
+      velrak::CreateGuidWith(BinFile((std::string(rpc) + ".so").c_str(), (std::string(rpc) + ".dll").c_str()),
+                             cache, &unused);
+      bound = cache.load() != nullptr;
+    }
+#if !defined(_WIN32)
+    WinShimTestHooks::FailCoCreateGuid(systemFails);
+#else
+    (void)systemFails;  // the system's own generator cannot be made to fail
+#endif
+  }
+  ~GuidSources() {
+#if !defined(_WIN32)
+    WinShimTestHooks::FailCoCreateGuid(false);
+#endif
+    cache = own;
+  }
+  GuidSources(const GuidSources&) = delete;
+  GuidSources& operator=(const GuidSources&) = delete;
+
+  std::atomic<velrak::UuidCreateFn>& cache = velrak::CreateGuidCache();
+  const velrak::UuidCreateFn own = cache.load();
+  bool bound = true;
+};
+
+// A child class whose InitializeInstance writes an ObjectGuid of its own.
+constexpr GUID kGuidOfInitialisation = {0x1417A11E, 0x0001, 0x0002, {3, 4, 5, 6, 7, 8, 9, 10}};
+std::int32_t InitializeWritingObjectGuid(CNeoPersist* object, std::int32_t flag, std::int32_t count,
+                                         const std::uint32_t* tags) {
+  CZORVINHWDBWDMCapabilities::InitializeInstance(object, flag, count, tags);
+  static_cast<CTqConfigured*>(object)->ObjectGuid = kGuidOfInitialisation;
+  return 0;
+}
+
+TEST(CreateChild, TheFreshGuidIsGivenAfterInitialisationAndWhenNoneCanBeMadeItsOwnStays) {
+  struct Case {
+    const char* rpc;  // the RPC library CreateGuid is bound to; null for its own
+    bool systemFails;
+    bool fresh;  // whether the child ends with a fresh GUID, or with the one its initialisation wrote
+  };
+  const Case cases[] = {
+    {nullptr, false, true},      // the RPC routine's GUID
+    {"rpc_fails", false, true},  // the system's, when the routine fails
+#if !defined(_WIN32)
+    {nullptr, true, true},       // the RPC routine's GUID, the system not needed
+    {"rpc_fails", true, false},  // neither can make one: initialisation goes on, and its GUID stays
+#endif
+  };
+  Parent parent;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.rpc != nullptr ? c.rpc : "qvrpc") + (c.systemFails ? ", no system GUID" : ""));
+    GuidSources sources(c.rpc, c.systemFails);
+    ASSERT_TRUE(sources.bound);
+    auto child = velrak::CreateChild(*parent.object,
+                                     {CZORVINHWDBWDMCapabilities::kClassID, &InitializeWritingObjectGuid}, 0);
+    const auto* made = static_cast<const CTqConfigured*>(child->getObject());
+    EXPECT_TRUE(SameGuid(made->ClassGuid, CZORVINHWDBWDMCapabilities::ID)) << "initialised";
+    EXPECT_EQ(SameGuid(made->ObjectGuid, kGuidOfInitialisation), !c.fresh);
+    EXPECT_FALSE(SameGuid(made->ObjectGuid, GUID{}));
+  }
 }
 
 // --- encodings ---------------------------------------------------------------------------------

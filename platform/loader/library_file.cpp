@@ -144,23 +144,90 @@ std::string CheckElf(const Reader& file) {
   return {};
 }
 
-std::string CheckPe(const Reader& file) {
+// The PE file's COFF header and section table, or the reason they cannot be had.
+struct PeHeaders {
+  Bytes coff;      // the signature and the file header: 24 bytes
+  Bytes optional;  // the optional header
+  Bytes sections;  // 40 bytes a section
+  std::string problem;
+};
+
+PeHeaders ReadPeHeaders(const Reader& file) {
+  PeHeaders pe;
   const Bytes at = file.At(0x3C, 4);
-  if (at.size() != 4) return "not a PE file";
-  const std::uint64_t header = Read(at, 0, 4);
-  const Bytes coff = file.At(header, 24);
-  if (coff.size() != 24 || std::memcmp(coff.data(), "PE\0\0", 4) != 0) return "not a PE file";
-  const std::uint64_t sections = Read(coff, 6, 2);
-  const std::uint64_t table = header + 24 + Read(coff, 20, 2);
-  if (!Within(table, sections * 40, file.Size())) return "its section table lies beyond the end of the file";
-  const Bytes entries = file.At(table, sections * 40);
-  if (entries.size() != sections * 40) return "its section table cannot be read";
-  for (std::uint64_t i = 0; i < sections; ++i) {
-    if (!Within(Read(entries, i * 40 + 20, 4), Read(entries, i * 40 + 16, 4), file.Size()))
+  const std::uint64_t header = at.size() == 4 ? Read(at, 0, 4) : 0;
+  pe.coff = file.At(header, 24);
+  if (at.size() != 4 || pe.coff.size() != 24 || std::memcmp(pe.coff.data(), "PE\0\0", 4) != 0) {
+    pe.problem = "not a PE file";
+    return pe;
+  }
+  const std::uint64_t optionalSize = Read(pe.coff, 20, 2), count = Read(pe.coff, 6, 2);
+  const std::uint64_t table = header + 24 + optionalSize;
+  if (!Within(table, count * 40, file.Size())) {
+    pe.problem = "its section table lies beyond the end of the file";
+    return pe;
+  }
+  pe.optional = file.At(header + 24, optionalSize);
+  pe.sections = file.At(table, count * 40);
+  if (pe.sections.size() != count * 40) pe.problem = "its section table cannot be read";
+  return pe;
+}
+
+// One section: its address in memory (relative to the image's), its file offset and size in the file.
+struct Section {
+  std::uint64_t address, offset, fileSize;
+};
+
+Section SectionAt(const PeHeaders& pe, std::uint64_t i) {
+  const std::uint64_t at = i * 40;
+  return {Read(pe.sections, at + 12, 4), Read(pe.sections, at + 20, 4), Read(pe.sections, at + 16, 4)};
+}
+
+std::string CheckPe(const Reader& file) {
+  const PeHeaders pe = ReadPeHeaders(file);
+  if (!pe.problem.empty()) return pe.problem;
+  for (std::uint64_t i = 0; i < pe.sections.size() / 40; ++i) {
+    const Section section = SectionAt(pe, i);
+    if (!Within(section.offset, section.fileSize, file.Size()))
       return "it is cut short: a section lies beyond the end of the file";
   }
   return {};
 }
+
+#if defined(_WIN32)
+// The names of the DLLs that the PE file's import directory names, in order; the first 1024 at most.
+std::vector<std::string> ImportsOf(const Reader& file) {
+  std::vector<std::string> names;
+  const PeHeaders pe = ReadPeHeaders(file);
+  if (!pe.problem.empty() || pe.optional.size() < 2) return names;
+  // The data directories, after the optional header's count of them (PE32+ has wider fields).
+  const std::uint64_t directories = Read(pe.optional, 0, 2) == 0x20B ? 112 : 96;
+  if (pe.optional.size() < directories + 16 || Read(pe.optional, directories - 4, 4) < 2) return names;
+  // The file's bytes at an address relative to the image, at most `length` and no further than the
+  // section that holds the address.
+  auto bytesAt = [&](std::uint64_t address, std::uint64_t length) -> Bytes {
+    for (std::uint64_t i = 0; i < pe.sections.size() / 40; ++i) {
+      const Section section = SectionAt(pe, i);
+      if (address >= section.address && address - section.address < section.fileSize) {
+        const std::uint64_t into = address - section.address;
+        return file.At(section.offset + into, std::min(length, section.fileSize - into));
+      }
+    }
+    return {};
+  };
+  // The import directory is the second data directory: 20 bytes a DLL, the name's address at 12,
+  // ended by a descriptor without a name.
+  const Bytes descriptors = bytesAt(Read(pe.optional, directories + 8, 4), 1024 * 20);
+  for (std::uint64_t at = 0; at + 20 <= descriptors.size(); at += 20) {
+    const std::uint64_t name = Read(descriptors, at + 12, 4);
+    if (name == 0) break;
+    const Bytes text = bytesAt(name, 256);
+    const auto end = std::find(text.begin(), text.end(), 0);
+    if (end != text.begin() && end != text.end()) names.emplace_back(text.begin(), end);
+  }
+  return names;
+}
+#endif
 
 std::string CheckContent(const Reader& file) {
   const Bytes magic = file.At(0, 4);
@@ -174,6 +241,17 @@ std::string CheckContent(const Reader& file) {
 }
 
 }  // namespace
+
+OpenFile OpenAndCheck(const std::string& path) {
+  OpenFile file = Open(path);
+  if (file.handle == kNoFile) return file;
+  file.problem = Check(file.handle);
+  if (!file.problem.empty()) {
+    Close(file.handle);
+    file.handle = kNoFile;
+  }
+  return file;
+}
 
 #if defined(_WIN32)
 
@@ -201,7 +279,7 @@ OpenFile Open(const std::string& path) {
       file.problem = "it is open for writing elsewhere";
       break;
     default:
-      file.problem = "it cannot be opened (error " + std::to_string(error) + ")";
+      file.problem = "it cannot be opened: " + SystemError(error, path);
   }
   return file;
 }
@@ -215,6 +293,32 @@ std::string Check(Handle handle) {
   LARGE_INTEGER size;
   if (!GetFileSizeEx(handle, &size)) return "it cannot be read";
   return CheckContent(Reader(handle, static_cast<std::uint64_t>(size.QuadPart)));
+}
+
+std::vector<std::string> ReadImports(Handle handle) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(handle, &size)) return {};
+  return ImportsOf(Reader(handle, static_cast<std::uint64_t>(size.QuadPart)));
+}
+
+std::string SystemError(unsigned long error, const std::string& file) {
+  char text[512];
+  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                      error, 0, text, sizeof text, nullptr);
+  std::string said;
+  for (DWORD i = 0; i < length; ++i) {
+    if (text[i] == '%' && i + 1 < length && text[i + 1] >= '1' && text[i + 1] <= '9') {
+      // An insert: the text names the file there ("%1 is not a valid Win32 application").
+      said += file;
+      while (i + 1 < length && text[i + 1] >= '0' && text[i + 1] <= '9') ++i;
+    } else if (text[i] == '\r' || text[i] == '\n') {
+      if (!said.empty() && said.back() != ' ') said += ' ';
+    } else {
+      said += text[i];
+    }
+  }
+  while (!said.empty() && (said.back() == ' ' || said.back() == '.')) said.pop_back();
+  return "error " + std::to_string(error) + (said.empty() ? "" : " (" + said + ")");
 }
 
 #else

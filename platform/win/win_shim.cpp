@@ -5,6 +5,7 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -86,9 +87,16 @@ void* CoTaskMemAlloc(std::size_t size) {
 
 void CoTaskMemFree(void* block) { std::free(block); }
 
+namespace {
+std::atomic<bool> gCoCreateGuidFails{false};
+}  // namespace
+
+void WinShimTestHooks::FailCoCreateGuid(bool fails) { gCoCreateGuidFails = fails; }
+
 HRESULT CoCreateGuid(GUID* guid) {
   constexpr HRESULT kFailed = static_cast<HRESULT>(0x80004005u);
   if (guid == nullptr) return static_cast<HRESULT>(0x80070057u);  // E_INVALIDARG
+  if (gCoCreateGuidFails.load(std::memory_order_relaxed)) return kFailed;
   std::uint8_t bytes[16];
   std::size_t done = 0;
   while (done < sizeof bytes) {

@@ -7,7 +7,6 @@
 //   ddhost create CLASS [--count N] [--tags T1,T2,...] [--flag 0|1] [--json]
 //
 // --library PATH loads another file than the one beside the program.
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -37,17 +36,9 @@ using hostkit::Quote;
 // succeeded, so that a failure leaves nothing half printed.
 
 int Info(const hostkit::Library& library, const Options& options, std::ostream& out) {
-  std::int32_t count = 0;
-  GUID guid{};
-  std::uint32_t version = 0;
-  char16_t name[64] = {};
-  std::uint32_t record[17] = {};
-  if (library.getComponentInfoCount(&count) != 0 || library.getComponentInfo(0, &guid, &version, name) != 0 ||
-      library.getAsComponent(record) != 0)
-    throw std::runtime_error("the component's exports reported a failure");
+  const hostkit::ComponentInfo component = library.FirstComponent();
   // Transcoded as every wide string the host prints: UTF-8, or the bytes where they do not decode.
-  const std::string nameJson = hostkit::WideTextJson(
-      std::u16string_view(name, static_cast<std::size_t>(std::find(name, name + 63, u'\0') - name)));
+  const std::string nameJson = hostkit::WideTextJson(component.name);
   const std::string strings[3] = {library.ResourceString(1776), library.ResourceString(2776),
                                   library.ResourceString(3776)};
 #if defined(_WIN32)
@@ -56,23 +47,25 @@ int Info(const hostkit::Library& library, const Options& options, std::ostream& 
   constexpr bool kHasResources = false;
 #endif
   if (options.json) {
-    out << "{\"component_count\": " << count << ", \"guid\": " << Quote(GuidText(guid))
-        << ", \"version\": " << version << ", \"version_hex\": " << Quote(Hex32(version))
+    out << "{\"component_count\": " << component.count << ", \"guid\": " << Quote(GuidText(component.guid))
+        << ", \"version\": " << component.version << ", \"version_hex\": " << Quote(Hex32(component.version))
         << ", \"name\": " << nameJson << ", \"component_record\": [";
-    for (int i = 0; i < 17; ++i) out << (i ? ", " : "") << record[i];
+    for (int i = 0; i < 17; ++i) out << (i ? ", " : "") << component.record[i];
     out << "]";
     if (kHasResources)
       out << ", \"strings\": {\"1776\": " << Quote(strings[0]) << ", \"2776\": " << Quote(strings[1])
           << ", \"3776\": " << Quote(strings[2]) << "}";
     out << "}\n";
   } else {
-    out << "components: " << count << "\nGUID: " << GuidText(guid) << "\nversion: " << Hex32(version) << " ("
-        << version << ")\nname: " << nameJson << "\ncomponent record words:";
-    for (int i = 0; i < 17; ++i) out << ' ' << Hex32(record[i]);
+    out << "components: " << component.count << "\nGUID: " << GuidText(component.guid)
+        << "\nversion: " << Hex32(component.version) << " (" << component.version << ")\nname: " << nameJson
+        << "\ncomponent record words:";
+    for (int i = 0; i < 17; ++i) out << ' ' << Hex32(component.record[i]);
     out << '\n';
     if (kHasResources)
-      out << "string 1776: " << strings[0] << "\nstring 2776: " << strings[1]
-          << "\nstring 3776: " << strings[2] << '\n';
+      out << "string 1776: " << hostkit::Printable(strings[0])
+          << "\nstring 2776: " << hostkit::Printable(strings[1])
+          << "\nstring 3776: " << hostkit::Printable(strings[2]) << '\n';
   }
   return 0;
 }

@@ -19,6 +19,11 @@ Creation CreateAndInitialize(const _tqvDictionaryClass& entry, std::int32_t flag
 }
 
 Creation CreateUninitialized(const _tqvDictionaryClass& entry, std::int32_t flag) {
+  // The database creates by class id through the metaclass's factory, which must be there to call.
+  const CNeoMetaClassBase* meta = MetaClassOf(entry.classId);
+  if (meta == nullptr || meta->getFactory() == nullptr)
+    throw std::runtime_error("class id " + Hex32(entry.classId) +
+                             " has no metaclass with a factory to create its objects");
   Creation creation;
   creation.database = std::make_unique<CNeoDatabase>();
   {
@@ -27,14 +32,25 @@ Creation CreateUninitialized(const _tqvDictionaryClass& entry, std::int32_t flag
     creation.root = reference.getObject();
     if (creation.root == nullptr)
       throw std::runtime_error("the database gave no object for " + Hex32(entry.classId));
+    // The entry initialises an object of its own class only; one of another class is not what was
+    // asked for (the reference frees it).
+    if (creation.root->getClassID() != entry.classId)
+      throw std::runtime_error("the factory of " + ClassNameOf(entry.classId) + " (class id " +
+                               Hex32(entry.classId) + ") made an object of class id " +
+                               Hex32(creation.root->getClassID()));
     creation.root->setBool2(flag != 0);
     creation.database->addObject(creation.root, 1, 0);
   }
   return creation;
 }
 
+CNeoRecordMember* MemberListOf(CNeoPersist& object) {
+  CNeoRecordMember* const* at = object.getMemberList();
+  return at != nullptr ? NeoLoadMemberList(at) : nullptr;
+}
+
 const CNeoMember* FindMember(const CNeoPersist& object, std::string_view name) {
-  CNeoRecordMember* record = NeoLoadMemberList(const_cast<CNeoPersist&>(object).getMemberList());
+  const CNeoRecordMember* record = MemberListOf(const_cast<CNeoPersist&>(object));
   if (record == nullptr) return nullptr;
   for (const CNeoMember* member : record->members()) {
     if (member->getName() != nullptr && name == member->getName()) return member;

@@ -22,9 +22,13 @@ struct Creation {
 // value.
 Creation CreateAndInitialize(const _tqvDictionaryClass& entry, std::int32_t flag, std::int32_t count,
                              const std::uint32_t* tags);
-// The same object, created and added but not initialised.
+// The same object, created and added but not initialised. Throws std::runtime_error where the
+// class has no metaclass with a factory, or its factory makes no object or one of another class.
 Creation CreateUninitialized(const _tqvDictionaryClass& entry, std::int32_t flag);
 
+// The object's member list: null where there is none, whether its class hands out no address of
+// a list pointer (getMemberList() answers null) or a null list.
+CNeoRecordMember* MemberListOf(CNeoPersist& object);
 // The description of the member with that name in the object's member list, or null.
 const CNeoMember* FindMember(const CNeoPersist& object, std::string_view name);
 // Reads a member by name; throws std::out_of_range when the object has none of that name.

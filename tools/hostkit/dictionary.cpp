@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "tqvdd.h"
 #include "tools/hostkit/decode.h"
 #include "tools/hostkit/library.h"
 
@@ -30,6 +31,24 @@ const DictionaryRecord& Library::Dictionary() const {
   if (record->componentGuid == nullptr) throw std::runtime_error("the dictionary has no component GUID");
   if (record->classTable == nullptr) throw std::runtime_error("the dictionary has no class table");
   return *record;
+}
+
+ComponentInfo Library::FirstComponent() const {
+  ComponentInfo component;
+  if (const std::int32_t result = getComponentInfoCount(&component.count); result != 0)
+    throw std::runtime_error("tqvGetComponentInfoCount failed with " +
+                             Hex32(static_cast<std::uint32_t>(result)));
+  // The host reads component 0 only where the library counts one.
+  if (component.count <= 0)
+    throw std::runtime_error("tqvGetComponentInfoCount answered " + std::to_string(component.count) +
+                             " components");
+  char16_t name[64] = {};
+  if (const std::int32_t result = getComponentInfo(0, &component.guid, &component.version, name); result != 0)
+    throw std::runtime_error("tqvGetComponentInfo failed with " + Hex32(static_cast<std::uint32_t>(result)));
+  component.name.assign(name, static_cast<std::size_t>(std::find(name, name + 63, u'\0') - name));
+  if (const std::int32_t result = getAsComponent(component.record); result != 0)
+    throw std::runtime_error("tqvGetAsComponent failed with " + Hex32(static_cast<std::uint32_t>(result)));
+  return component;
 }
 
 namespace {
@@ -55,6 +74,26 @@ GuidWords WordsOf(const GUID& guid) {
   std::memcpy(&words.second, reinterpret_cast<const unsigned char*>(&guid) + sizeof words.first,
               sizeof words.second);
   return words;
+}
+
+// What keeps the metaclass of a class id from making configured objects.
+enum class ClassFault { kNone, kNoMetaclass, kNoName, kNotConfigured };
+
+// The fault of the class's metaclass, which `meta` is set to (null when there is none).
+ClassFault FaultOf(std::int32_t classId, const CNeoMetaClassBase*& meta) {
+  meta = MetaClassOf(classId);
+  if (meta == nullptr) return ClassFault::kNoMetaclass;
+  if (meta->getClassName() == nullptr || *meta->getClassName() == '\0') return ClassFault::kNoName;
+  // Up the parent class ids through the database's metaclasses; a chain longer than there are
+  // metaclasses goes round in a loop.
+  std::int32_t id = classId;
+  const CNeoMetaClassBase* at = meta;
+  for (std::size_t steps = 0; id != CTqConfigured::kClassID; ++steps) {
+    if (at == nullptr || steps > CNeoMetaClassBase::LiveCount()) return ClassFault::kNotConfigured;
+    id = at->getParentClassID();
+    at = MetaClassOf(id);
+  }
+  return ClassFault::kNone;
 }
 
 }  // namespace
@@ -92,8 +131,8 @@ std::vector<DictionaryClass> Library::Classes() const {
   std::vector<GuidWords> guids;
   std::vector<std::string_view> names;
   for (const _tqvDictionaryClass* entry : entries) {
-    const CNeoMetaClassBase* meta = MetaClassOf(entry->classId);
-    if (meta == nullptr || meta->getClassName() == nullptr) break;
+    const CNeoMetaClassBase* meta = nullptr;
+    if (FaultOf(entry->classId, meta) != ClassFault::kNone || meta->getFactory() == nullptr) break;
     classes.push_back({classes.size(), entry, meta, meta->getClassName()});
     ids.push_back(entry->classId);
     guids.push_back(WordsOf(*entry->classGuid));
@@ -107,13 +146,12 @@ std::vector<DictionaryClass> Library::Classes() const {
   std::set<std::string> guidsSeen;
   for (const _tqvDictionaryClass* entry : entries) {
     const std::string position = "dictionary entry " + std::to_string(checked.size());
-    const CNeoMetaClassBase* meta = MetaClassOf(entry->classId);
     // A class the name might have meant cannot be told from one it did not: the dictionary is wrong.
-    if (meta == nullptr) throw std::runtime_error("no metaclass for class id " + Hex32(entry->classId));
-    if (meta->getClassName() == nullptr)
-      throw std::runtime_error(position + " (class id " + Hex32(entry->classId) +
-                               ") has a class without a name");
-    DictionaryClass found{checked.size(), entry, meta, meta->getClassName()};
+    const CNeoMetaClassBase& meta = ConfiguredClass(entry->classId, position);
+    DictionaryClass found{checked.size(), entry, &meta, meta.getClassName()};
+    // Without a factory the database would call a null pointer to create the class's objects.
+    if (meta.getFactory() == nullptr)
+      throw std::runtime_error(position + " (" + found.name + ") has a metaclass without a factory");
     // Two classes under one name, id or GUID: which one the host would take is the dictionary's
     // mistake, not a choice.
     if (!idsSeen.insert(entry->classId).second)
@@ -136,6 +174,22 @@ const _tqvDictionaryClass* Library::FindEntry(std::string_view className) const 
 
 const CNeoMetaClassBase* MetaClassOf(std::int32_t classId) {
   return CNeoMetaClassBase::FindByClassID(classId);
+}
+
+const CNeoMetaClassBase& ConfiguredClass(std::int32_t classId, const std::string& what) {
+  const CNeoMetaClassBase* meta = nullptr;
+  switch (FaultOf(classId, meta)) {
+    case ClassFault::kNoMetaclass:
+      throw std::runtime_error(what + " (class id " + Hex32(classId) + ") has no metaclass");
+    case ClassFault::kNoName:
+      throw std::runtime_error(what + " (class id " + Hex32(classId) + ") has a class without a name");
+    case ClassFault::kNotConfigured:
+      throw std::runtime_error(what + " (" + meta->getClassName() +
+                               ") has a class that does not derive from CTqConfigured");
+    case ClassFault::kNone:
+      break;
+  }
+  return *meta;
 }
 
 std::string ClassNameOf(std::int32_t classId) {

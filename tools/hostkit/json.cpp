@@ -7,34 +7,36 @@
 #include <vector>
 
 #include "tools/hostkit/decode.h"
+#include "tools/hostkit/text.h"
 
 namespace hostkit {
 
 std::string Quote(std::string_view text) {
   std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", c);
-          out += escape;
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Character c = FirstCharacter(text.substr(i));
+    if (c.length == 0) {
+      // A JSON string holds characters, not bytes: a byte that is not UTF-8 stands as the text \xNN.
+      out += '\\' + ByteEscape(static_cast<unsigned char>(text[i]));
+      ++i;
+      continue;
     }
+    if (c.code == '"') {
+      out += "\\\"";
+    } else if (c.code == '\\') {
+      out += "\\\\";
+    } else if (c.code == '\n') {
+      out += "\\n";
+    } else if (c.code == '\t') {
+      out += "\\t";
+    } else if (IsControl(c.code)) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c.code));
+      out += escape;
+    } else {
+      out.append(text.substr(i, c.length));
+    }
+    i += c.length;
   }
   return out + "\"";
 }

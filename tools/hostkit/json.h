@@ -8,7 +8,9 @@
 
 namespace hostkit {
 
-// A JSON string of the text.
+// A JSON string of the text, which JSON always reads and a terminal shows as it stands: control
+// characters (C0, DEL, C1) as escapes (\n, \t, \u00XX), and each byte that is not UTF-8, which a
+// JSON string cannot hold, as the text \xNN.
 std::string Quote(std::string_view text);
 
 // A member's value as JSON, as the host program prints it: integers and doubles as numbers, a wide

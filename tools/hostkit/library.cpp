@@ -16,8 +16,10 @@ namespace {
 
 #if defined(_WIN32)
 constexpr const char* kLibraryFile = "VELRAKDD.dll";
+constexpr char kSeparator = '\\';
 #else
 constexpr const char* kLibraryFile = "VELRAKDD.so";
+constexpr char kSeparator = '/';
 #endif
 
 std::atomic<const char*> gStep{"before the library loaded"};
@@ -61,7 +63,7 @@ std::string ProgramFolder() {
 }
 
 std::string DefaultLibraryPath(const std::string& folder) {
-  return (folder.empty() ? ProgramFolder() : folder) + "/" + kLibraryFile;
+  return (folder.empty() ? ProgramFolder() : folder) + kSeparator + kLibraryFile;
 }
 
 Library::Library(const std::string& path) {
@@ -79,13 +81,9 @@ std::string Library::AsPath(const std::string& path) {
 }
 
 library_file::Handle Library::OpenChecked(const std::string& path, const std::string& file) {
-  const library_file::OpenFile opened = library_file::Open(file);
+  const library_file::OpenFile opened = library_file::OpenAndCheck(file);
   if (opened.handle == library_file::kNoFile)
     throw std::runtime_error("cannot load " + path + ": " + opened.problem);
-  if (const std::string problem = library_file::Check(opened.handle); !problem.empty()) {
-    library_file::Close(opened.handle);
-    throw std::runtime_error("cannot load " + path + ": " + problem);
-  }
   return opened.handle;
 }
 

@@ -34,12 +34,23 @@ std::string DefaultLibraryPath(const std::string& folder = {});
 // The folder the running program was started from.
 std::string ProgramFolder();
 
+// The library's component as its exports describe it: the count of components, and the GUID,
+// version and name (without its terminating NUL) of component 0 and the ComponentRecord words.
+struct ComponentInfo {
+  std::int32_t count = 0;
+  GUID guid{};
+  std::uint32_t version = 0;
+  std::u16string name;
+  std::uint32_t record[17] = {};
+};
+
 class Library {
  public:
   // Loads the library and binds its four exports; throws std::runtime_error saying what failed. A
-  // path without a folder names a file in the current folder. Only a regular file that holds every
-  // segment its headers name is loaded, checked and loaded as one open file; on Linux the same holds
-  // for the libraries it needs that the loader would take from its folder.
+  // path without a folder names a file in the current folder (on Windows a relative path is made
+  // absolute first). Only a regular file that holds every segment its headers name is loaded,
+  // checked and loaded as one open file; the same holds for the libraries it needs that the loader
+  // would take from its folder (on Windows: checked and held open while it loads).
   explicit Library(const std::string& path);
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;
@@ -50,14 +61,19 @@ class Library {
   TqvGetAsComponentFn getAsComponent = nullptr;
   TqvGetDictionaryFn getDictionary = nullptr;
 
+  // The first component, read through tqvGetComponentInfoCount, tqvGetComponentInfo and
+  // tqvGetAsComponent (dictionary.cpp); throws std::runtime_error where one of them answers a
+  // failure or the library counts no component.
+  ComponentInfo FirstComponent() const;
   // The dictionary and its class table, checked (dictionary.cpp).
   const DictionaryRecord& Dictionary() const;
   // The class table's entries, up to its terminating null; throws std::runtime_error for an entry
   // that is incomplete or stands in the table more than once.
   std::vector<const _tqvDictionaryClass*> Entries() const;
   // Every class of the class table in order, with its metaclass and name; throws std::runtime_error
-  // where the dictionary answers wrongly: an entry as Entries() refuses it, a class without a
-  // metaclass or without a name, or two classes that share a name, a class id or a class GUID.
+  // where the dictionary answers wrongly: an entry as Entries() refuses it, a class whose metaclass
+  // ConfiguredClass refuses or has no factory, or two classes that share a name, a class id or a
+  // class GUID.
   std::vector<DictionaryClass> Classes() const;
   // The entry of the class with that name, or null when no class has it; throws as Classes() does
   // (the library's fault, not the name's).

@@ -1,33 +1,50 @@
 #include "tools/hostkit/render.h"
 
+#include <set>
 #include <stdexcept>
 #include <vector>
 
 #include "tqvdd.h"
 #include "tools/hostkit/decode.h"
 #include "tools/hostkit/json.h"
+#include "tools/hostkit/text.h"
 
 namespace hostkit {
 
 namespace {
 
-// The members of a list the host is about to print; a list that is missing, or a member without a
-// name, is the library's fault.
+// The members of a list the host is about to print; a list that is missing, a member without a
+// name, or two members under one name, is the library's fault. Names are compared as JSON prints
+// them, the keys of an object's members: two that print alike could not be told apart either.
 const std::vector<CNeoMember*>& CheckedMembers(const CNeoRecordMember* list, const std::string& owner) {
   if (list == nullptr) throw std::runtime_error(owner + " has no member list");
+  std::set<std::string> names;
   for (const CNeoMember* member : list->members()) {
     if (member == nullptr || member->getName() == nullptr)
       throw std::runtime_error(
           owner + " has a member without a name" +
           (member != nullptr ? " (tag " + Hex32(member->getTag()) + ")" : std::string()));
+    if (!names.insert(Quote(member->getName())).second)
+      throw std::runtime_error(owner + " has two members named " + member->getName());
   }
   return list->members();
 }
 
-const std::vector<CNeoMember*>& ObjectMembers(CNeoPersist& object) {
-  return CheckedMembers(
-      NeoLoadMemberList(object.getMemberList()),
-      "object " + std::to_string(object.getID()) + " (" + ClassNameOf(object.getClassID()) + ")");
+// An object as the host prints it: of a class that ConfiguredClass takes, so that it may be read as
+// the configured object it is, with its class's name and its checked members.
+struct PrintedObject {
+  const CTqConfigured* configured = nullptr;
+  std::string className;
+  const std::vector<CNeoMember*>* members = nullptr;
+};
+
+PrintedObject Printed(CNeoPersist& object) {
+  const std::string owner = "object " + std::to_string(object.getID());
+  PrintedObject printed;
+  printed.className = ConfiguredClass(object.getClassID(), owner).getClassName();
+  printed.configured = static_cast<const CTqConfigured*>(&object);
+  printed.members = &CheckedMembers(MemberListOf(object), owner + " (" + printed.className + ")");
+  return printed;
 }
 
 std::string TypeName(std::uint16_t dataType, std::uint32_t tag) {
@@ -91,12 +108,13 @@ std::string FormatVersion(const CNeoMember& member) {
 
 std::string ClassText(const DictionaryClass& dictionaryClass) {
   const ClassIdentity identity = IdentityOf(dictionaryClass);
-  std::string out = std::to_string(dictionaryClass.index) + ' ' + dictionaryClass.name + " \"" +
-                    identity.display + "\" " + identity.guid + ' ' + Hex32(dictionaryClass.entry->classId) +
-                    " parent " + identity.parent + ' ' + Hex32(identity.parentId) + '\n';
+  std::string out = std::to_string(dictionaryClass.index) + ' ' + Printable(dictionaryClass.name) + ' ' +
+                    QuotedPrintable(identity.display) + ' ' + identity.guid + ' ' +
+                    Hex32(dictionaryClass.entry->classId) + " parent " + Printable(identity.parent) + ' ' +
+                    Hex32(identity.parentId) + '\n';
   for (const CNeoMember* member : *identity.members) {
     out += "    " + Hex32(member->getTag()) + ' ' + TypeName(member->getDataType(), member->getTag()) + ' ' +
-           member->getName() + " flag " + std::to_string(member->fFlag);
+           Printable(member->getName()) + " flag " + std::to_string(member->fFlag);
     if (const std::string version = FormatVersion(*member); !version.empty())
       out += " from format " + version;
     out += '\n';
@@ -128,13 +146,13 @@ std::string ClassJson(const DictionaryClass& dictionaryClass) {
 std::string CreationText(const Creation& creation) {
   std::string out;
   for (CNeoPersist* object : creation.database->objects()) {
-    const auto& configured = *static_cast<const CTqConfigured*>(object);
-    const std::vector<CNeoMember*>& members = ObjectMembers(*object);
-    out += "object " + std::to_string(object->getID()) + ": " + ClassNameOf(object->getClassID()) +
+    const PrintedObject printed = Printed(*object);
+    const CTqConfigured& configured = *printed.configured;
+    out += "object " + std::to_string(object->getID()) + ": " + Printable(printed.className) +
            "\n  class GUID " + GuidText(configured.ClassGuid) + ", parent class GUID " +
            GuidText(configured.ParentClassGuid) + ", object GUID " + GuidText(configured.ObjectGuid) + '\n';
-    for (const CNeoMember* member : members)
-      out += std::string("  ") + member->getName() + " = " +
+    for (const CNeoMember* member : *printed.members)
+      out += "  " + Printable(member->getName()) + " = " +
              ValueJson(*member, NeoReadMember(*object, *member)) + '\n';
   }
   return out;
@@ -144,16 +162,16 @@ std::string CreationJson(const Creation& creation) {
   std::string out = "{\"root\": " + std::to_string(creation.root->getID()) + ", \"objects\": [";
   bool firstObject = true;
   for (CNeoPersist* object : creation.database->objects()) {
-    const auto& configured = *static_cast<const CTqConfigured*>(object);
+    const PrintedObject printed = Printed(*object);
+    const CTqConfigured& configured = *printed.configured;
     out += firstObject ? "\n " : ",\n ";
-    out += "{\"id\": " + std::to_string(object->getID()) +
-           ", \"class\": " + Quote(ClassNameOf(object->getClassID())) +
+    out += "{\"id\": " + std::to_string(object->getID()) + ", \"class\": " + Quote(printed.className) +
            ", \"class_guid\": " + Quote(GuidText(configured.ClassGuid)) +
            ", \"parent_class_guid\": " + Quote(GuidText(configured.ParentClassGuid)) +
            ", \"object_guid\": " + Quote(GuidText(configured.ObjectGuid)) + ", \"members\": {";
     firstObject = false;
     bool firstMember = true;
-    for (const CNeoMember* member : ObjectMembers(*object)) {
+    for (const CNeoMember* member : *printed.members) {
       out += firstMember ? "" : ", ";
       out += Quote(member->getName()) + ": " + ValueJson(*member, NeoReadMember(*object, *member));
       firstMember = false;

@@ -31,7 +31,18 @@ void Close(Handle handle);
 // Why the open file cannot be loaded as a library without harm, or empty.
 std::string Check(Handle handle);
 
-#if !defined(_WIN32)
+// The file opened (Open) and checked (Check): open, or kNoFile and the problem of either.
+OpenFile OpenAndCheck(const std::string& path);
+
+#if defined(_WIN32)
+// The names of the DLLs that the open PE file imports, in order, as its import directory names them
+// (the first 1024 at most). Empty where there is none or the headers cannot be read.
+std::vector<std::string> ReadImports(Handle handle);
+
+// "error N (the system's text)" for a system error code: the text without its final period and line
+// break, on one line, with `file` where it names the file the failed call was given ("%1").
+std::string SystemError(unsigned long error, const std::string& file);
+#else
 // The open file loaded by the system loader (dlopen with `mode`), or null with the loader's message
 // in `error`. The loader opens it again by its descriptor's name, so it loads that very file; the
 // descriptor stays open while the library is loaded and is taken over, whatever the outcome.

@@ -41,3 +41,11 @@ WINSHIM_API void CoTaskMemFree(void* block);
 WINSHIM_API HRESULT CoCreateGuid(GUID* guid);
 }
 // CoTaskMemAlloc fails on demand with the database's other allocations (NeoTestHooks).
+
+// What tests use to fail the system's calls, where the system gives no way to.
+class WINSHIM_API WinShimTestHooks {
+ public:
+  // While `fails` is set, CoCreateGuid makes no GUID and answers E_FAIL, as when the system has no
+  // random bytes to give.
+  static void FailCoCreateGuid(bool fails);
+};
