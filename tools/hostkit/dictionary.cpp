@@ -59,10 +59,13 @@ bool AllDifferent(std::vector<T> values) {
   std::sort(values.begin(), values.end(), std::less<>());
   return std::adjacent_find(values.begin(), values.end()) == values.end();
 }
-// Names are hashed, not sorted: most share a long first part, which every comparison would read.
+// Names are sorted by their hashes first: most share a long first part, which every comparison of
+// the names themselves would read.
 bool AllDifferent(const std::vector<std::string_view>& names) {
-  return std::unordered_set<std::string_view>(names.begin(), names.end(), names.size()).size() ==
-         names.size();
+  std::vector<std::pair<std::size_t, std::string_view>> hashed;
+  hashed.reserve(names.size());
+  for (std::string_view name : names) hashed.emplace_back(std::hash<std::string_view>()(name), name);
+  return AllDifferent(std::move(hashed));
 }
 
 // A GUID as its sixteen bytes in two words, which two GUIDs share exactly when they are the same.
@@ -79,8 +82,10 @@ GuidWords WordsOf(const GUID& guid) {
 // What keeps the metaclass of a class id from making configured objects.
 enum class ClassFault { kNone, kNoMetaclass, kNoName, kNotConfigured };
 
-// The fault of the class's metaclass, which `meta` is set to (null when there is none).
-ClassFault FaultOf(std::int32_t classId, const CNeoMetaClassBase*& meta) {
+// The fault of the class's metaclass, which `meta` is set to (null when there is none). The walk up
+// the parent class ids ends early at a class of `configured`, the ids known to reach CTqConfigured.
+ClassFault FaultOf(std::int32_t classId, const CNeoMetaClassBase*& meta,
+                   const std::unordered_set<std::int32_t>* configured = nullptr) {
   meta = MetaClassOf(classId);
   if (meta == nullptr) return ClassFault::kNoMetaclass;
   if (meta->getClassName() == nullptr || *meta->getClassName() == '\0') return ClassFault::kNoName;
@@ -91,6 +96,7 @@ ClassFault FaultOf(std::int32_t classId, const CNeoMetaClassBase*& meta) {
   for (std::size_t steps = 0; id != CTqConfigured::kClassID; ++steps) {
     if (at == nullptr || steps > CNeoMetaClassBase::LiveCount()) return ClassFault::kNotConfigured;
     id = at->getParentClassID();
+    if (configured != nullptr && configured->count(id) != 0) break;
     at = MetaClassOf(id);
   }
   return ClassFault::kNone;
@@ -130,9 +136,14 @@ std::vector<DictionaryClass> Library::Classes() const {
   std::vector<std::int32_t> ids;
   std::vector<GuidWords> guids;
   std::vector<std::string_view> names;
+  // Classes share their ancestors: a walk up the parent ids ends at the first class seen to reach
+  // CTqConfigured.
+  std::unordered_set<std::int32_t> configured(entries.size());
   for (const _tqvDictionaryClass* entry : entries) {
     const CNeoMetaClassBase* meta = nullptr;
-    if (FaultOf(entry->classId, meta) != ClassFault::kNone || meta->getFactory() == nullptr) break;
+    if (FaultOf(entry->classId, meta, &configured) != ClassFault::kNone || meta->getFactory() == nullptr)
+      break;
+    configured.insert(entry->classId);
     classes.push_back({classes.size(), entry, meta, meta->getClassName()});
     ids.push_back(entry->classId);
     guids.push_back(WordsOf(*entry->classGuid));
