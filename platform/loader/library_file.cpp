@@ -350,13 +350,74 @@ constexpr char kDescriptorFolder[] = "/proc/self/fd/";
 
 std::string DescriptorName(Handle handle) { return kDescriptorFolder + std::to_string(handle); }
 
-// The descriptors of the libraries Load() gave, kept open while the loader names a library by them.
+// The descriptors of the libraries Load() gave, each kept open while the loader may name a library
+// by it. `loads` counts the loads that hold the entry's library, the one in progress included; an
+// entry that none holds is forgotten, and its descriptor closed, once the loader has let go of the
+// library. One lock, taken again by a library's constructors and destructors that load or free
+// libraries themselves, covers each load and each free from the search to the table's update, so
+// that no two loads of one file name it by two descriptors and no descriptor the loader still
+// names is closed.
 struct Kept {
   void* library = nullptr;
   Handle handle = kNoFile;
+  unsigned loads = 0;
 };
-std::mutex gKeptLock;
+std::recursive_mutex gKeptLock;
 constinit Kept gKept[64] = {};
+// How deep the calls of this thread that hold the lock are nested.
+int gDepth = 0;
+
+// Whether the loader still knows a library by the descriptor's name.
+bool NamedByLoader(Handle handle) {
+  void* still = dlopen(DescriptorName(handle).c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (still != nullptr) dlclose(still);
+  return still != nullptr;
+}
+
+// Closes the descriptors of the entries that no load holds and that the loader no longer names.
+// Not while a library loads or unloads on this thread: its constructors or destructors are running.
+void ForgetUnloaded() {
+  if (gDepth != 1) return;
+  for (Kept& kept : gKept) {
+    if (kept.handle != kNoFile && kept.loads == 0 && !NamedByLoader(kept.handle)) {
+      Close(kept.handle);
+      kept = {};
+    }
+  }
+}
+
+// The loader cannot be unwound: an exception that a library's constructor or destructor throws
+// while it loads or unloads ends the process here, not half way through the loader. The loader's
+// calls are declared to throw nothing, so that the compiler would drop this guard around them:
+// they are called through pointers that may throw.
+void* OpenLibrary(const char* name, int mode) noexcept {
+  void* (*volatile open)(const char*, int) = dlopen;
+  return open(name, mode);
+}
+
+void CloseLibrary(void* library) noexcept {
+  int (*volatile close)(void*) = dlclose;
+  close(library);
+}
+
+Kept* FreeEntry() {
+  for (Kept& kept : gKept) {
+    if (kept.handle == kNoFile) return &kept;
+  }
+  return nullptr;
+}
+
+// Holds the lock and counts the depth of this thread's calls.
+class Locked {
+ public:
+  Locked() : lock_(gKeptLock) { ++gDepth; }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+  ~Locked() { --gDepth; }
+
+ private:
+  std::lock_guard<std::recursive_mutex> lock_;
+};
 
 // The loader's name of the loaded library that is the open file, or empty when none is.
 // The loader's name of the first loaded library (the program itself left out) for which `match`
@@ -390,60 +451,63 @@ std::string LoadedNameOf(Handle handle) {
 }  // namespace
 
 void* Load(Handle handle, int mode, std::string& error) {
+  const Locked locked;
   // A file loaded already is taken by the name it was loaded by. The loader remembers every name a
   // library was asked for by, and takes a name it knows for that library without opening anything:
   // a descriptor's name, whose number a later file may get, must never be added to one.
   if (const std::string loadedName = LoadedNameOf(handle); !loadedName.empty()) {
     if (void* loaded = dlopen(loadedName.c_str(), mode | RTLD_NOLOAD)) {
       Close(handle);
+      for (Kept& kept : gKept) {
+        if (kept.library == loaded && kept.handle != kNoFile) {
+          ++kept.loads;
+          break;
+        }
+      }
       return loaded;
     }
   }
+  Kept* kept = FreeEntry();
+  if (kept == nullptr) {
+    ForgetUnloaded();
+    kept = FreeEntry();
+  }
+  if (kept == nullptr) {
+    // Loaded without its descriptor kept, its name could come to stand for another file.
+    Close(handle);
+    error = "too many libraries are loaded from their files";
+    return nullptr;
+  }
+  // Taken before the loader runs the library's constructors, which may load libraries themselves.
+  *kept = {nullptr, handle, 1};
   const std::string name = DescriptorName(handle);
-  void* library = dlopen(name.c_str(), mode);
+  void* library = OpenLibrary(name.c_str(), mode);
   if (library == nullptr) {
     const char* said = dlerror();
     error = said != nullptr ? said : "the loader refused it";
     // The loader's message names the descriptor, which says nothing to the reader.
     if (error.rfind(name + ": ", 0) == 0) error.erase(0, name.size() + 2);
     Close(handle);
+    *kept = {};
     return nullptr;
   }
-  std::lock_guard<std::mutex> lock(gKeptLock);
-  for (Kept& kept : gKept) {
-    if (kept.library == nullptr) {
-      kept = {library, handle};
-      return library;
-    }
-  }
-  // No room to remember it: the descriptor stays open for good, which costs one descriptor.
+  kept->library = library;
   return library;
 }
 
 void Free(void* library) {
   if (library == nullptr) return;
-  Handle handle = kNoFile;
-  {
-    std::lock_guard<std::mutex> lock(gKeptLock);
-    for (const Kept& kept : gKept) {
-      if (kept.library == library) handle = kept.handle;
-    }
-  }
-  // Not under the lock: the library's unload routines may load or free libraries themselves.
-  dlclose(library);
-  if (handle == kNoFile) return;
-  // Loaded still (another load holds it): its loader name must keep naming the file.
-  if (void* still = dlopen(DescriptorName(handle).c_str(), RTLD_NOW | RTLD_NOLOAD)) {
-    dlclose(still);
-    return;
-  }
-  std::lock_guard<std::mutex> lock(gKeptLock);
+  const Locked locked;
   for (Kept& kept : gKept) {
-    if (kept.library == library && kept.handle == handle) {
-      Close(handle);
-      kept = {};
+    if (kept.library == library && kept.loads > 0) {
+      --kept.loads;
+      break;
     }
   }
+  CloseLibrary(library);
+  // Its descriptor closes once the loader has let go of it; another load, or a library that needs
+  // it, may hold it still.
+  ForgetUnloaded();
 }
 
 std::string LoadedFileName(const char* name) {
