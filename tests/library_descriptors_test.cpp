@@ -91,6 +91,23 @@ TEST_F(LibraryDescriptors, MoreFilesThanCanBeKeptLeaveNoneOpen) {
   for (const fs::path& copy : copies) EXPECT_EQ(DescriptorsOpenOn(copy), 0) << copy;
 }
 
+TEST_F(LibraryDescriptors, ALibraryThatLoadsAndFreesOthersAsItLoadsAndUnloadsLeavesNoneOpen) {
+  // Its constructor and destructor call in while the stand-in loads and frees it; the library it
+  // freed unloads only once it has unloaded itself.
+  const fs::path rpc = CopyOfTheRpcLibrary("qvrpc.so");
+  const fs::path fixture = fs::path(hostkit::ProgramFolder()) / ".." / "fixtures" / "loads_while_loading.so";
+  ASSERT_EQ(setenv("VELRAK_LOADED_WHILE_LOADING", rpc.c_str(), 1), 0);
+  for (int round = 0; round < 3; ++round) {
+    HMODULE module = LoadLibraryExA(fixture.c_str(), nullptr, 0);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(DescriptorsOpenOn(rpc), 1) << "loaded while it loaded";
+    FreeLibrary(module);
+    EXPECT_EQ(DescriptorsOpenOn(rpc), 0);
+    EXPECT_EQ(DescriptorsOpenOn(fixture), 0);
+  }
+  unsetenv("VELRAK_LOADED_WHILE_LOADING");
+}
+
 }  // namespace
 }  // namespace velrak_test
 

@@ -419,6 +419,14 @@ class Locked {
   std::lock_guard<std::recursive_mutex> lock_;
 };
 
+// A library freed by another's destructor unloads only once that library has (the loader defers
+// the unload), after the free has looked: its descriptor closes at the next load, or when the code
+// that keeps the table unloads itself.
+__attribute__((destructor)) void ForgetUnloadedAtUnload() {
+  const Locked locked;
+  ForgetUnloaded();
+}
+
 // The loader's name of the loaded library that is the open file, or empty when none is.
 // The loader's name of the first loaded library (the program itself left out) for which `match`
 // holds, or empty when none does.
@@ -452,6 +460,7 @@ std::string LoadedNameOf(Handle handle) {
 
 void* Load(Handle handle, int mode, std::string& error) {
   const Locked locked;
+  ForgetUnloaded();
   // A file loaded already is taken by the name it was loaded by. The loader remembers every name a
   // library was asked for by, and takes a name it knows for that library without opening anything:
   // a descriptor's name, whose number a later file may get, must never be added to one.
@@ -468,10 +477,6 @@ void* Load(Handle handle, int mode, std::string& error) {
     }
   }
   Kept* kept = FreeEntry();
-  if (kept == nullptr) {
-    ForgetUnloaded();
-    kept = FreeEntry();
-  }
   if (kept == nullptr) {
     // Loaded without its descriptor kept, its name could come to stand for another file.
     Close(handle);
