@@ -507,6 +507,50 @@ class HostileInput(unittest.TestCase):
                     self.assertFailsCleanly(done, f"the library {name} beside it: {reason}")
                     self.assertEqual(done.stdout, "")
 
+    def test_a_program_whose_folder_cannot_be_found_loads_no_library_of_the_current_folder(self):
+        """From a folder whose path is too long for the system to report the program's path, the
+        program says so, and loads neither a library of the current folder in its place, nor any
+        other; a library that is given still loads."""
+        here = os.open(self.folder, os.O_RDONLY)
+        try:
+            for _ in range(24):  # 24 folders of 200 bytes: over 4096 bytes
+                os.mkdir("d" * 200, dir_fd=here)
+                deeper = os.open("d" * 200, os.O_RDONLY, dir_fd=here)
+                os.close(here)
+                here = deeper
+            os.mkdir("build", dir_fd=here)
+            build = os.open("build", os.O_RDONLY, dir_fd=here)
+            try:
+                source = os.path.dirname(DDHOST)
+                for name in os.listdir(source):
+                    if name == "ddhost" or name.endswith(".so"):
+                        self.copy_into(os.path.join(source, name), name, build)
+            finally:
+                os.close(build)
+            # The decoy: a dictionary that loads, in the current folder.
+            self.copy_into(os.path.join(FIXTURES, "broken_non_ascii_name.so"), "VELRAKDD.so", here)
+
+            def run_here(*args):
+                return subprocess.run(["build/ddhost", *args], capture_output=True, text=True, timeout=60,
+                                      preexec_fn=lambda: os.fchdir(here))
+
+            done = run_here("info", "--json")
+            self.assertFailsCleanly(done, "cannot find the program's own folder")
+            self.assertEqual(done.stdout, "")
+            done = run_here("info", "--json", "--library", "build/VELRAKDD.so")
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(json.loads(done.stdout)["name"], "")
+        finally:
+            os.close(here)
+
+    @staticmethod
+    def copy_into(source, name, folder):
+        """The file copied to `name` in the open folder `folder`, executable."""
+        with open(source, "rb") as original:
+            data = original.read()
+        with os.fdopen(os.open(name, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o755, dir_fd=folder), "wb") as copy:
+            copy.write(data)
+
     def test_output_that_cannot_be_written(self):
         with open("/dev/full", "w") as full:
             done = subprocess.run([DDHOST, "classes"], stdout=full, stderr=subprocess.PIPE, text=True, timeout=60)

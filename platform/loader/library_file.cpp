@@ -515,16 +515,28 @@ void Free(void* library) {
   ForgetUnloaded();
 }
 
+std::string LinkTarget(const char* link) {
+  // A target that fills the buffer may have been cut short: read it again into a larger one.
+  for (std::size_t size = 256; size <= (std::size_t{1} << 20); size *= 2) {
+    std::string target(size, '\0');
+    const ssize_t length = readlink(link, target.data(), size);
+    if (length < 0) return {};
+    if (static_cast<std::size_t>(length) < size) {
+      target.resize(static_cast<std::size_t>(length));
+      return target;
+    }
+  }
+  errno = ENAMETOOLONG;
+  return {};
+}
+
 std::string LoadedFileName(const char* name) {
   if (name == nullptr) return {};
   const std::size_t prefix = sizeof kDescriptorFolder - 1;
   if (std::strncmp(name, kDescriptorFolder, prefix) != 0 || name[prefix] == '\0' ||
       std::strspn(name + prefix, "0123456789") != std::strlen(name + prefix))
     return name;
-  char path[4096];
-  const ssize_t length = readlink(name, path, sizeof path - 1);
-  if (length <= 0) return name;
-  return std::string(path, static_cast<std::size_t>(length));
+  return LinkTarget(name);
 }
 
 bool IsLoadedByFileName(const std::string& fileName) {

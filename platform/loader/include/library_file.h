@@ -50,8 +50,12 @@ void* Load(Handle handle, int mode, std::string& error);
 // Unloads a library that Load() gave, and closes its descriptor once the loader has let it go.
 void Free(void* library);
 
+// What the symbolic link at `link` holds, however long; empty, with errno set, where it cannot be
+// read.
+std::string LinkTarget(const char* link);
+
 // The file name of a loaded library whose loader name is `name`: the file's path where the loader
-// knows it by its descriptor's name, `name` itself otherwise.
+// knows it by its descriptor's name (empty when that path cannot be read), `name` itself otherwise.
 std::string LoadedFileName(const char* name);
 
 // Whether a library whose file has that name (without its folder) is loaded; the loader then takes it
