@@ -277,19 +277,27 @@ class HostileInput(unittest.TestCase):
         # Where the file's loaded segments end (64-bit ELF): cut inside them, not in what follows.
         offset, size, count = (int.from_bytes(data[at:at + width], "little")
                                for at, width in ((0x20, 8), (0x36, 2), (0x38, 2)))
-        loaded_end = 0
-        for i in range(count):
-            header = data[offset + i * size:offset + (i + 1) * size]
-            if int.from_bytes(header[0:4], "little") == 1:
-                loaded_end = max(loaded_end, int.from_bytes(header[8:16], "little") +
-                                 int.from_bytes(header[32:40], "little"))
-        for keep in (200, loaded_end // 2, loaded_end - 1):
-            cut = os.path.join(self.folder, f"cut{keep}.so")
-            with open(cut, "wb") as part:
-                part.write(data[:keep])
-            with self.subTest(keep=keep):
-                done = run("info", "--library", cut)
-                self.assertFailsCleanly(done, "cut")
+        segments = [(int.from_bytes(header[0:4], "little"), int.from_bytes(header[8:16], "little"),
+                     int.from_bytes(header[32:40], "little"))
+                    for header in (data[offset + i * size:offset + (i + 1) * size] for i in range(count))]
+        loads = [(start, start + length) for kind, start, length in segments if kind == 1]
+        loaded_end = max(end for _, end in loads)
+        first_load_end = loads[0][1]
+        self.assertTrue(any(start >= first_load_end and length > 0 for _, start, length in segments),
+                        "a segment starts after the first loaded one ends")
+        big_endian = bytearray(data)
+        big_endian[5] = 2
+        # name, content, what the one line must say
+        cases = [(f"cut{keep}.so", data[:keep], "cut") for keep in (200, loaded_end // 2, loaded_end - 1)]
+        cases += [("first_load_only.so", data[:first_load_end], "a segment lies beyond the end of the file"),
+                  ("big_endian.so", bytes(big_endian), "not a little-endian ELF file")]
+        for name, content, reason in cases:
+            path = os.path.join(self.folder, name)
+            with open(path, "wb") as part:
+                part.write(content)
+            with self.subTest(name=name):
+                done = run("info", "--library", path)
+                self.assertFailsCleanly(done, reason)
 
     def test_the_file_checked_is_the_file_loaded(self):
         """Once checked, the library's path is made to name a FIFO: what loads is the file checked."""
