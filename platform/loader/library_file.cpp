@@ -477,23 +477,28 @@ void* Load(Handle handle, int mode, std::string& error) {
     }
   }
   Kept* kept = FreeEntry();
+  // Should anything throw from here on (no memory), the descriptor is open still, the caller's.
   if (kept == nullptr) {
     // Loaded without its descriptor kept, its name could come to stand for another file.
-    Close(handle);
     error = "too many libraries are loaded from their files";
+    Close(handle);
     return nullptr;
   }
+  if (error = DescriptorSearchProblem(handle); !error.empty()) {
+    Close(handle);
+    return nullptr;
+  }
+  const std::string name = DescriptorName(handle);
   // Taken before the loader runs the library's constructors, which may load libraries themselves.
   *kept = {nullptr, handle, 1};
-  const std::string name = DescriptorName(handle);
   void* library = OpenLibrary(name.c_str(), mode);
   if (library == nullptr) {
+    *kept = {};
     const char* said = dlerror();
     error = said != nullptr ? said : "the loader refused it";
     // The loader's message names the descriptor, which says nothing to the reader.
     if (error.rfind(name + ": ", 0) == 0) error.erase(0, name.size() + 2);
     Close(handle);
-    *kept = {};
     return nullptr;
   }
   kept->library = library;
@@ -537,13 +542,6 @@ std::string LoadedFileName(const char* name) {
       std::strspn(name + prefix, "0123456789") != std::strlen(name + prefix))
     return name;
   return LinkTarget(name);
-}
-
-bool IsLoadedByFileName(const std::string& fileName) {
-  return !FindLoaded([&](const char* name) {
-            const std::string file = LoadedFileName(name);
-            return file.substr(file.find_last_of('/') + 1) == fileName;
-          }).empty();
 }
 
 Dynamic ReadDynamic(Handle handle) {
@@ -591,6 +589,7 @@ Dynamic ReadDynamic(Handle handle) {
     if (const std::string name = text(at); !name.empty()) dynamic.needed.push_back(name);
   }
   const std::string path = hasRunpath ? text(runpath) : hasRpath ? text(rpath) : std::string();
+  dynamic.runPathAfterEnvironment = hasRunpath;
   for (std::size_t start = 0; !path.empty() && start <= path.size();) {
     const std::size_t colon = std::min(path.find(':', start), path.size());
     if (colon > start) dynamic.runPath.push_back(path.substr(start, colon - start));
