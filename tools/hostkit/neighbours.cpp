@@ -93,12 +93,12 @@ void Neighbours::LoadNeeded(const std::string& path, const std::string& file, co
   }
   try {
     LoadFrom(path, file, opened.handle, visited);
+    loaded_.reserve(loaded_.size() + 1);  // so that what is loaded is kept without fail
   } catch (...) {
     library_file::Close(opened.handle);
     throw;
   }
   std::string error;
-  loaded_.reserve(loaded_.size() + 1);
   void* loaded = library_file::Load(opened.handle, RTLD_NOW | RTLD_LOCAL, error);
   if (loaded == nullptr) throw std::runtime_error(failed + error);
   loaded_.push_back(loaded);
