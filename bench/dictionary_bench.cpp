@@ -75,14 +75,14 @@ std::vector<std::string> CheckedFiles() {
   std::vector<std::string> files{LibraryPath()};
   for (const std::string& name : NeededBy(LibraryPath())) {
     const std::string beside = hostkit::ProgramFolder() + "/" + name;
-    if (!library_file::IsLoadedByFileName(name) && access(beside.c_str(), F_OK) == 0) files.push_back(beside);
+    if (!library_file::IsKnownToLoader(name) && access(beside.c_str(), F_OK) == 0) files.push_back(beside);
   }
   return files;
 }
 
 // The host's checks of BM_LoadAndUnload alone, with the library loaded: each file it checks opened,
-// checked and its dynamic section read; each library those need asked for among the loaded ones; the
-// class table's entries checked.
+// checked and its dynamic section read; each library those need asked for among those the loader
+// knows; the class table's entries checked.
 void BM_HostChecks(benchmark::State& state) {
   const std::vector<std::string> files = CheckedFiles();
   std::set<std::string> needed;
@@ -98,7 +98,7 @@ void BM_HostChecks(benchmark::State& state) {
       library_file::Close(opened.handle);
       if (refused) state.SkipWithError("a file the host loads fails its check");
     }
-    for (const std::string& name : needed) benchmark::DoNotOptimize(library_file::IsLoadedByFileName(name));
+    for (const std::string& name : needed) benchmark::DoNotOptimize(library_file::IsKnownToLoader(name));
     benchmark::DoNotOptimize(library.Entries().size());
   }
   state.counters["files"] = static_cast<double>(files.size());

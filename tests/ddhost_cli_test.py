@@ -277,19 +277,27 @@ class HostileInput(unittest.TestCase):
         # Where the file's loaded segments end (64-bit ELF): cut inside them, not in what follows.
         offset, size, count = (int.from_bytes(data[at:at + width], "little")
                                for at, width in ((0x20, 8), (0x36, 2), (0x38, 2)))
-        loaded_end = 0
-        for i in range(count):
-            header = data[offset + i * size:offset + (i + 1) * size]
-            if int.from_bytes(header[0:4], "little") == 1:
-                loaded_end = max(loaded_end, int.from_bytes(header[8:16], "little") +
-                                 int.from_bytes(header[32:40], "little"))
-        for keep in (200, loaded_end // 2, loaded_end - 1):
-            cut = os.path.join(self.folder, f"cut{keep}.so")
-            with open(cut, "wb") as part:
-                part.write(data[:keep])
-            with self.subTest(keep=keep):
-                done = run("info", "--library", cut)
-                self.assertFailsCleanly(done, "cut")
+        segments = [(int.from_bytes(header[0:4], "little"), int.from_bytes(header[8:16], "little"),
+                     int.from_bytes(header[32:40], "little"))
+                    for header in (data[offset + i * size:offset + (i + 1) * size] for i in range(count))]
+        loads = [(start, start + length) for kind, start, length in segments if kind == 1]
+        loaded_end = max(end for _, end in loads)
+        first_load_end = loads[0][1]
+        self.assertTrue(any(start >= first_load_end and length > 0 for _, start, length in segments),
+                        "a segment starts after the first loaded one ends")
+        big_endian = bytearray(data)
+        big_endian[5] = 2
+        # name, content, what the one line must say
+        cases = [(f"cut{keep}.so", data[:keep], "cut") for keep in (200, loaded_end // 2, loaded_end - 1)]
+        cases += [("first_load_only.so", data[:first_load_end], "a segment lies beyond the end of the file"),
+                  ("big_endian.so", bytes(big_endian), "not a little-endian ELF file")]
+        for name, content, reason in cases:
+            path = os.path.join(self.folder, name)
+            with open(path, "wb") as part:
+                part.write(content)
+            with self.subTest(name=name):
+                done = run("info", "--library", path)
+                self.assertFailsCleanly(done, reason)
 
     def test_the_file_checked_is_the_file_loaded(self):
         """Once checked, the library's path is made to name a FIFO: what loads is the file checked."""
@@ -504,8 +512,135 @@ class HostileInput(unittest.TestCase):
                     spoil(os.path.join(folder, name))
                     done = subprocess.run([os.path.join(folder, "ddhost"), "info"], capture_output=True, text=True,
                                           timeout=60)
-                    self.assertFailsCleanly(done, f"the library {name} beside it: {reason}")
+                    self.assertFailsCleanly(done, f"the library {os.path.join(folder, name)} it needs: {reason}")
                     self.assertEqual(done.stdout, "")
+
+    DICTIONARY_NEEDED = "Schaltw\u00f6rterbuch \u2713"  # the name of the dictionary they need
+
+    @staticmethod
+    def plain_dlopen_loads(library, cwd=None):
+        """Whether a plain dlopen of the path, in a process of its own, loads the library (a name
+        without a folder taken as the program takes it: a file in the current folder)."""
+        if "/" not in library:
+            library = "./" + library
+        done = subprocess.run([sys.executable, "-c", "import ctypes, sys; ctypes.CDLL(sys.argv[1])", library],
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60, cwd=cwd)
+        return done.returncode == 0
+
+    def assertLoadsAsDlopenDoes(self, done, library, cwd=None):
+        if self.plain_dlopen_loads(library, cwd):
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(json.loads(done.stdout)["name"], self.DICTIONARY_NEEDED)
+        else:
+            self.assertFailsCleanly(done, "cannot load")
+
+    def test_what_a_library_needs_from_folders_its_run_path_names_by_origin(self):
+        """$ORIGIN is the folder of the path the library is loaded by, symbolic links as they stand:
+        the library loads where a plain dlopen of that path loads it, and fails with one line where
+        that fails."""
+        origin = os.path.join(FIXTURES, "origin")
+        linked_folder = os.path.join(self.folder, "linked_bin")
+        os.symlink(os.path.join(origin, "bin"), linked_folder)
+        linked_file = os.path.join(self.folder, "linked.so")
+        os.symlink(os.path.join(origin, "needs_origin_sub.so"), linked_file)
+        # library, current folder
+        cases = [(os.path.join(origin, "needs_origin_sub.so"), None),        # $ORIGIN/lib
+                 (os.path.join(origin, "lib", "needs_origin_dot.so"), None),  # $ORIGIN/.
+                 (os.path.join(origin, "bin", "needs_origin_parent.so"), None),  # $ORIGIN/../lib
+                 (os.path.join(origin, "needs_origin_braced.so"), None),     # /no/such/folder:${ORIGIN}/lib/
+                 (os.path.join(origin, "needs_origin_rpath.so"), None),      # a DT_RPATH of $ORIGIN/lib
+                 ("needs_origin_sub.so", origin),                            # a name in the current folder
+                 (os.path.join(linked_folder, "needs_origin_parent.so"), None),  # through a linked folder
+                 (linked_file, None)]                                        # a link elsewhere: not found
+        loaded = 0
+        for library, cwd in cases:
+            with self.subTest(library=library):
+                done = subprocess.run([DDHOST, "info", "--json", "--library", library], capture_output=True,
+                                      text=True, timeout=60, cwd=cwd)
+                self.assertLoadsAsDlopenDoes(done, library, cwd)
+                loaded += done.returncode == 0
+        self.assertEqual(loaded, len(cases) - 1, "only the link elsewhere fails")
+
+    def run_with_stdin(self, library, stdin):
+        """The program run on the library with a standard input that is a pipe nobody writes to, or a
+        library's file; it must end by itself."""
+        command = [DDHOST, "info", "--json", "--library", library]
+        if stdin == "a silent pipe":
+            reader, writer = os.pipe()
+            try:
+                with subprocess.Popen(command, stdin=reader, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                      text=True) as process:
+                    os.close(reader)
+                    reader = None
+                    try:
+                        out, err = process.communicate(timeout=60)
+                    except subprocess.TimeoutExpired:
+                        process.kill()
+                        self.fail("the program waited on its standard input")
+                return subprocess.CompletedProcess(command, process.returncode, out, err)
+            finally:
+                os.close(writer)
+                if reader is not None:
+                    os.close(reader)
+        with open(self.library, "rb") as library_file:
+            return subprocess.run(command, stdin=library_file, capture_output=True, text=True, timeout=60)
+
+    def test_a_library_needed_as_0_is_never_the_programs_standard_input(self):
+        """Under a run path of $ORIGIN, the loader would look for a library named 0 among the host's
+        own descriptors: it is the file beside the library or nothing, never standard input."""
+        beside = os.path.join(FIXTURES, "zero", "needs_zero.so")
+        alone = os.path.join(self.folder, "needs_zero.so")
+        shutil.copy(beside, alone)
+        for library in (beside, alone):
+            for stdin in ("a silent pipe", "a library"):
+                with self.subTest(library=library, stdin=stdin):
+                    self.assertLoadsAsDlopenDoes(self.run_with_stdin(library, stdin), library)
+        self.assertTrue(self.plain_dlopen_loads(beside))
+        self.assertFalse(self.plain_dlopen_loads(alone))
+
+    def test_a_program_whose_folder_cannot_be_found_loads_no_library_of_the_current_folder(self):
+        """From a folder whose path is too long for the system to report the program's path, the
+        program says so, and loads neither a library of the current folder in its place, nor any
+        other; a library that is given still loads."""
+        here = os.open(self.folder, os.O_RDONLY)
+        try:
+            for _ in range(24):  # 24 folders of 200 bytes: over 4096 bytes
+                os.mkdir("d" * 200, dir_fd=here)
+                deeper = os.open("d" * 200, os.O_RDONLY, dir_fd=here)
+                os.close(here)
+                here = deeper
+            os.mkdir("build", dir_fd=here)
+            build = os.open("build", os.O_RDONLY, dir_fd=here)
+            try:
+                source = os.path.dirname(DDHOST)
+                for name in os.listdir(source):
+                    if name == "ddhost" or name.endswith(".so"):
+                        self.copy_into(os.path.join(source, name), name, build)
+            finally:
+                os.close(build)
+            # The decoy: a dictionary that loads, in the current folder.
+            self.copy_into(os.path.join(FIXTURES, "broken_non_ascii_name.so"), "VELRAKDD.so", here)
+
+            def run_here(*args):
+                return subprocess.run(["build/ddhost", *args], capture_output=True, text=True, timeout=60,
+                                      preexec_fn=lambda: os.fchdir(here))
+
+            done = run_here("info", "--json")
+            self.assertFailsCleanly(done, "cannot find the program's own folder")
+            self.assertEqual(done.stdout, "")
+            done = run_here("info", "--json", "--library", "build/VELRAKDD.so")
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(json.loads(done.stdout)["name"], "")
+        finally:
+            os.close(here)
+
+    @staticmethod
+    def copy_into(source, name, folder):
+        """The file copied to `name` in the open folder `folder`, executable."""
+        with open(source, "rb") as original:
+            data = original.read()
+        with os.fdopen(os.open(name, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o755, dir_fd=folder), "wb") as copy:
+            copy.write(data)
 
     def test_output_that_cannot_be_written(self):
         with open("/dev/full", "w") as full:

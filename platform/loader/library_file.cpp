@@ -367,13 +367,82 @@ constexpr char kDescriptorFolder[] = "/proc/self/fd/";
 
 std::string DescriptorName(Handle handle) { return kDescriptorFolder + std::to_string(handle); }
 
-// The descriptors of the libraries Load() gave, kept open while the loader names a library by them.
+// The descriptors of the libraries Load() gave, each kept open while the loader may name a library
+// by it. `loads` counts the loads that hold the entry's library, the one in progress included; an
+// entry that none holds is forgotten, and its descriptor closed, once the loader has let go of the
+// library. One lock, taken again by a library's constructors and destructors that load or free
+// libraries themselves, covers each load and each free from the search to the table's update, so
+// that no two loads of one file name it by two descriptors and no descriptor the loader still
+// names is closed.
 struct Kept {
   void* library = nullptr;
   Handle handle = kNoFile;
+  unsigned loads = 0;
 };
-std::mutex gKeptLock;
+std::recursive_mutex gKeptLock;
 constinit Kept gKept[64] = {};
+// How deep the calls of this thread that hold the lock are nested.
+int gDepth = 0;
+
+// Whether the loader still knows a library by the descriptor's name.
+bool NamedByLoader(Handle handle) {
+  void* still = dlopen(DescriptorName(handle).c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (still != nullptr) dlclose(still);
+  return still != nullptr;
+}
+
+// Closes the descriptors of the entries that no load holds and that the loader no longer names.
+// Not while a library loads or unloads on this thread: its constructors or destructors are running.
+void ForgetUnloaded() {
+  if (gDepth != 1) return;
+  for (Kept& kept : gKept) {
+    if (kept.handle != kNoFile && kept.loads == 0 && !NamedByLoader(kept.handle)) {
+      Close(kept.handle);
+      kept = {};
+    }
+  }
+}
+
+// The loader cannot be unwound: an exception that a library's constructor or destructor throws
+// while it loads or unloads ends the process here, not half way through the loader. The loader's
+// calls are declared to throw nothing, so that the compiler would drop this guard around them:
+// they are called through pointers that may throw.
+void* OpenLibrary(const char* name, int mode) noexcept {
+  void* (*volatile open)(const char*, int) = dlopen;
+  return open(name, mode);
+}
+
+void CloseLibrary(void* library) noexcept {
+  int (*volatile close)(void*) = dlclose;
+  close(library);
+}
+
+Kept* FreeEntry() {
+  for (Kept& kept : gKept) {
+    if (kept.handle == kNoFile) return &kept;
+  }
+  return nullptr;
+}
+
+// Holds the lock and counts the depth of this thread's calls.
+class Locked {
+ public:
+  Locked() : lock_(gKeptLock) { ++gDepth; }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+  ~Locked() { --gDepth; }
+
+ private:
+  std::lock_guard<std::recursive_mutex> lock_;
+};
+
+// A library freed by another's destructor unloads only once that library has (the loader defers
+// the unload), after the free has looked: its descriptor closes at the next load, or when the code
+// that keeps the table unloads itself.
+__attribute__((destructor)) void ForgetUnloadedAtUnload() {
+  const Locked locked;
+  ForgetUnloaded();
+}
 
 // The loader's name of the first loaded library (the program itself left out) for which `match`
 // holds, or empty when none does.
@@ -421,18 +490,41 @@ std::string LoadedNameOf(Handle handle) {
 }  // namespace
 
 void* Load(Handle handle, int mode, std::string& error) {
+  const Locked locked;
+  ForgetUnloaded();
   // A file loaded already is taken by the name it was loaded by. The loader remembers every name a
   // library was asked for by, and takes a name it knows for that library without opening anything:
   // a descriptor's name, whose number a later file may get, must never be added to one.
   if (const std::string loadedName = LoadedNameOf(handle); !loadedName.empty()) {
     if (void* loaded = dlopen(loadedName.c_str(), mode | RTLD_NOLOAD)) {
       Close(handle);
+      for (Kept& kept : gKept) {
+        if (kept.library == loaded && kept.handle != kNoFile) {
+          ++kept.loads;
+          break;
+        }
+      }
       return loaded;
     }
   }
+  Kept* kept = FreeEntry();
+  // Should anything throw from here on (no memory), the descriptor is open still, the caller's.
+  if (kept == nullptr) {
+    // Loaded without its descriptor kept, its name could come to stand for another file.
+    error = "too many libraries are loaded from their files";
+    Close(handle);
+    return nullptr;
+  }
+  if (error = DescriptorSearchProblem(handle); !error.empty()) {
+    Close(handle);
+    return nullptr;
+  }
   const std::string name = DescriptorName(handle);
-  void* library = dlopen(name.c_str(), mode);
+  // Taken before the loader runs the library's constructors, which may load libraries themselves.
+  *kept = {nullptr, handle, 1};
+  void* library = OpenLibrary(name.c_str(), mode);
   if (library == nullptr) {
+    *kept = {};
     const char* said = dlerror();
     error = said != nullptr ? said : "the loader refused it";
     // The loader's message names the descriptor, which says nothing to the reader.
@@ -440,41 +532,38 @@ void* Load(Handle handle, int mode, std::string& error) {
     Close(handle);
     return nullptr;
   }
-  std::lock_guard<std::mutex> lock(gKeptLock);
-  for (Kept& kept : gKept) {
-    if (kept.library == nullptr) {
-      kept = {library, handle};
-      return library;
-    }
-  }
-  // No room to remember it: the descriptor stays open for good, which costs one descriptor.
+  kept->library = library;
   return library;
 }
 
 void Free(void* library) {
   if (library == nullptr) return;
-  Handle handle = kNoFile;
-  {
-    std::lock_guard<std::mutex> lock(gKeptLock);
-    for (const Kept& kept : gKept) {
-      if (kept.library == library) handle = kept.handle;
-    }
-  }
-  // Not under the lock: the library's unload routines may load or free libraries themselves.
-  dlclose(library);
-  if (handle == kNoFile) return;
-  // Loaded still (another load holds it): its loader name must keep naming the file.
-  if (void* still = dlopen(DescriptorName(handle).c_str(), RTLD_NOW | RTLD_NOLOAD)) {
-    dlclose(still);
-    return;
-  }
-  std::lock_guard<std::mutex> lock(gKeptLock);
+  const Locked locked;
   for (Kept& kept : gKept) {
-    if (kept.library == library && kept.handle == handle) {
-      Close(handle);
-      kept = {};
+    if (kept.library == library && kept.loads > 0) {
+      --kept.loads;
+      break;
     }
   }
+  CloseLibrary(library);
+  // Its descriptor closes once the loader has let go of it; another load, or a library that needs
+  // it, may hold it still.
+  ForgetUnloaded();
+}
+
+std::string LinkTarget(const char* link) {
+  // A target that fills the buffer may have been cut short: read it again into a larger one.
+  for (std::size_t size = 256; size <= (std::size_t{1} << 20); size *= 2) {
+    std::string target(size, '\0');
+    const ssize_t length = readlink(link, target.data(), size);
+    if (length < 0) return {};
+    if (static_cast<std::size_t>(length) < size) {
+      target.resize(static_cast<std::size_t>(length));
+      return target;
+    }
+  }
+  errno = ENAMETOOLONG;
+  return {};
 }
 
 std::string LoadedFileName(const char* name) {
@@ -483,17 +572,7 @@ std::string LoadedFileName(const char* name) {
   if (std::strncmp(name, kDescriptorFolder, prefix) != 0 || name[prefix] == '\0' ||
       std::strspn(name + prefix, "0123456789") != std::strlen(name + prefix))
     return name;
-  char path[4096];
-  const ssize_t length = readlink(name, path, sizeof path - 1);
-  if (length <= 0) return name;
-  return std::string(path, static_cast<std::size_t>(length));
-}
-
-bool IsLoadedByFileName(const std::string& fileName) {
-  return !FindLoaded([&](const dl_phdr_info& library) {
-            const std::string file = LoadedFileName(library.dlpi_name);
-            return file.substr(file.find_last_of('/') + 1) == fileName;
-          }).empty();
+  return LinkTarget(name);
 }
 
 Dynamic ReadDynamic(Handle handle) {
@@ -541,6 +620,7 @@ Dynamic ReadDynamic(Handle handle) {
     if (const std::string name = text(at); !name.empty()) dynamic.needed.push_back(name);
   }
   const std::string path = hasRunpath ? text(runpath) : hasRpath ? text(rpath) : std::string();
+  dynamic.runPathAfterEnvironment = hasRunpath;
   for (std::size_t start = 0; !path.empty() && start <= path.size();) {
     const std::size_t colon = std::min(path.find(':', start), path.size());
     if (colon > start) dynamic.runPath.push_back(path.substr(start, colon - start));

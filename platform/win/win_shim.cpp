@@ -60,17 +60,13 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
   if (module == nullptr || buffer == nullptr || size == 0) return 0;
   link_map* map = nullptr;
   if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) return 0;
-  // A library loaded by its open file's descriptor is named by the file's path.
-  const std::string loaded = library_file::LoadedFileName(map->l_name);
+  // A library loaded by its open file's descriptor is named by the file's path; the program itself
+  // has no name for the loader. A path that cannot be read fails the call, as on Windows.
+  const std::string loaded = map->l_name[0] == '\0' ? library_file::LinkTarget("/proc/self/exe")
+                                                    : library_file::LoadedFileName(map->l_name);
+  if (loaded.empty()) return 0;
   const char* name = loaded.c_str();
-  char program[4096];
-  if (name[0] == '\0') {
-    const ssize_t got = readlink("/proc/self/exe", program, sizeof program - 1);
-    if (got <= 0) return 0;
-    program[got] = '\0';
-    name = program;
-  }
-  const std::size_t length = std::strlen(name);
+  const std::size_t length = loaded.size();
   if (length >= size) {
     // Like Windows: truncated, terminated, and the full size returned to show it.
     std::memcpy(buffer, name, size - 1);

@@ -1,13 +1,14 @@
 #include "tools/hostkit/library.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <dlfcn.h>
-#include <unistd.h>
 #endif
 
 namespace hostkit {
@@ -47,19 +48,20 @@ Step::Step(const char* what, const char* after) : after_(after) { gStep = what; 
 Step::~Step() { gStep = after_; }
 
 std::string ProgramFolder() {
-  char path[4096];
 #if defined(_WIN32)
+  char path[4096];
   const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  if (length == 0 || length >= sizeof path) return ".";
-  std::string text(path, length);
+  const std::string text = length < sizeof path ? std::string(path, length) : std::string();
   const std::size_t cut = text.find_last_of("\\/");
+  const std::string why = "its path is too long or cannot be read";
 #else
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return ".";
-  std::string text(path, static_cast<std::size_t>(length));
+  const std::string text = library_file::LinkTarget("/proc/self/exe");
   const std::size_t cut = text.find_last_of('/');
+  const std::string why = std::strerror(errno);
 #endif
-  return cut == std::string::npos ? "." : text.substr(0, cut);
+  // Never the current folder instead: a library there is not the program's own.
+  if (cut == std::string::npos) throw std::runtime_error("cannot find the program's own folder: " + why);
+  return cut == 0 ? "/" : text.substr(0, cut);
 }
 
 std::string DefaultLibraryPath(const std::string& folder) {

@@ -31,7 +31,8 @@ class Step {
 
 // The library's file beside the running program (or beside `folder` when given).
 std::string DefaultLibraryPath(const std::string& folder = {});
-// The folder the running program was started from.
+// The folder the running program was started from; throws std::runtime_error where it cannot be
+// found (its path is longer than the system reports, say).
 std::string ProgramFolder();
 
 // The library's component as its exports describe it: the count of components, and the GUID,

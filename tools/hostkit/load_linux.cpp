@@ -1,5 +1,5 @@
 // Loading on Linux: the file is checked and loaded as one open file, after the libraries it needs
-// from its own folder.
+// from the folders its run path names by $ORIGIN.
 #if !defined(_WIN32)
 
 #include <dlfcn.h>

@@ -1,5 +1,5 @@
-// The libraries that a library file needs and that the system loader would take from the file's own
-// folder: checked as the file is, and loaded from there first (Linux).
+// The libraries that a library file needs and that the system loader would take from a folder its
+// run path names by $ORIGIN: checked as the file is, and loaded from there first (Linux).
 #pragma once
 
 #if !defined(_WIN32)
@@ -19,8 +19,9 @@ class Neighbours {
   Neighbours& operator=(const Neighbours&) = delete;
   ~Neighbours() { Free(); }
 
-  // Checks and loads, dependencies before dependents, what the open file `handle` (at `file`) needs
-  // from its folder; throws std::runtime_error naming `path` and the neighbour that failed.
+  // Checks and loads, dependencies before dependents, what the open file `handle` (at `file`, the
+  // path the loader would load it by) needs from the folders its run path names by $ORIGIN; throws
+  // std::runtime_error naming `path` and the library that failed.
   void Load(const std::string& path, const std::string& file, library_file::Handle handle);
   // Unloads them, dependents first.
   void Free();
@@ -28,6 +29,9 @@ class Neighbours {
  private:
   void LoadFrom(const std::string& path, const std::string& file, library_file::Handle handle,
                 std::set<std::string>& visited);
+  // The library `file` that the loader would take for `name`, checked and loaded with what it needs.
+  void LoadNeeded(const std::string& path, const std::string& file, const std::string& name,
+                  std::set<std::string>& visited);
   std::vector<void*> loaded_;
 };
 

@@ -45,27 +45,48 @@ std::string SystemError(unsigned long error, const std::string& file);
 #else
 // The open file loaded by the system loader (dlopen with `mode`), or null with the loader's message
 // in `error`. The loader opens it again by its descriptor's name, so it loads that very file; the
-// descriptor stays open while the library is loaded and is taken over, whatever the outcome.
+// descriptor stays open while the library is loaded and is taken over, whatever the outcome. A file
+// that DescriptorSearchProblem() refuses is not loaded, nor one while 64 files are loaded by their
+// descriptors.
 void* Load(Handle handle, int mode, std::string& error);
 // Unloads a library that Load() gave, and closes its descriptor once the loader has let it go.
 void Free(void* library);
 
+// What the symbolic link at `link` holds, however long; empty, with errno set, where it cannot be
+// read.
+std::string LinkTarget(const char* link);
+
 // The file name of a loaded library whose loader name is `name`: the file's path where the loader
-// knows it by its descriptor's name, `name` itself otherwise.
+// knows it by its descriptor's name (empty when that path cannot be read), `name` itself otherwise.
 std::string LoadedFileName(const char* name);
 
-// Whether a library whose file has that name (without its folder) is loaded; the loader then takes it
-// for a library that needs that name, wherever its file stands.
-bool IsLoadedByFileName(const std::string& fileName);
+// Whether the loader takes a loaded library for one that needs `name` (it then opens nothing): a
+// library whose SONAME, or whose loader name, is `name`.
+bool IsKnownToLoader(const std::string& name);
+
+// Whether `text` (an entry of a run path, or a needed name) holds $ORIGIN or ${ORIGIN} as the loader
+// reads them, and the text with each of them replaced by `origin`, as the loader replaces them by the
+// folder of the path the library was loaded by.
+bool NamesOrigin(const std::string& text);
+std::string WithOrigin(const std::string& text, const std::string& origin);
 
 // What the open ELF file's dynamic section names: the libraries it needs, in order, and its run
 // path (DT_RUNPATH, or DT_RPATH without one) split at colons. Empty where there is none or the
-// headers cannot be read.
+// headers cannot be read. The loader searches a DT_RUNPATH after the folders of LD_LIBRARY_PATH, a
+// DT_RPATH before them.
 struct Dynamic {
   std::vector<std::string> needed;
   std::vector<std::string> runPath;
+  bool runPathAfterEnvironment = false;
 };
 Dynamic ReadDynamic(Handle handle);
+
+// Why the loader, loading the open file by its descriptor's name, could take a library it needs
+// from among the process's own descriptors, or empty. Its $ORIGIN is then the folder of the
+// descriptors: a needed name that holds $ORIGIN, or one that is not known to the loader yet and
+// that a folder its run path names by $ORIGIN may hold there (a descriptor's number, say), is
+// refused. Load() refuses such a file.
+std::string DescriptorSearchProblem(Handle handle);
 #endif
 
 }  // namespace library_file

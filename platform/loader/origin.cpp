@@ -1,0 +1,142 @@
+// What a library's run path names by $ORIGIN, and where the loader would look for the libraries it
+// needs when the library is loaded by its descriptor's name (Linux).
+#if !defined(_WIN32)
+
+#include <elf.h>
+#include <link.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "library_file.h"
+
+namespace library_file {
+
+namespace {
+
+// The folder of a descriptor's name: what the loader takes for $ORIGIN of a library loaded by it.
+constexpr char kDescriptors[] = "/proc/self/fd";
+
+// The length of the $ORIGIN or ${ORIGIN} that starts at `text` (at its '$'), or 0. As the loader
+// reads it, the bare form is a word of its own: it ends the text or a '/' follows it.
+std::size_t OriginAt(const std::string& text, std::size_t at) {
+  constexpr std::string_view bare = "$ORIGIN", braced = "${ORIGIN}";
+  const std::string_view rest = std::string_view(text).substr(at);
+  if (rest.starts_with(braced)) return braced.size();
+  if (rest.starts_with(bare) && (rest.size() == bare.size() || rest[bare.size()] == '/')) return bare.size();
+  return 0;
+}
+
+bool IsNumber(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool SameFile(const char* a, const char* b) {
+  struct stat first, second;
+  return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// Whether the loader, looking for `name` in `folder`, could find a file there: one that is there
+// now, or any descriptor's number in the folder of the descriptors, where files come and go.
+bool MayFind(const std::string& folder, const std::string& name) {
+  struct stat found;
+  if (stat((folder + "/" + name).c_str(), &found) == 0) return true;
+  return IsNumber(name) && SameFile(folder.c_str(), kDescriptors);
+}
+
+// The SONAME of a loaded object, read from its dynamic section in memory, or null.
+const char* SonameOf(const dl_phdr_info& info) {
+  const ElfW(Dyn)* entries = nullptr;
+  for (int i = 0; i < info.dlpi_phnum; ++i) {
+    if (info.dlpi_phdr[i].p_type == PT_DYNAMIC)
+      entries = reinterpret_cast<const ElfW(Dyn)*>(info.dlpi_addr + info.dlpi_phdr[i].p_vaddr);
+  }
+  if (entries == nullptr) return nullptr;
+  ElfW(Addr) strings = 0;
+  ElfW(Xword) stringsSize = 0, soname = 0;
+  bool hasSoname = false;
+  for (const ElfW(Dyn)* entry = entries; entry->d_tag != DT_NULL; ++entry) {
+    if (entry->d_tag == DT_STRTAB) strings = entry->d_un.d_ptr;
+    if (entry->d_tag == DT_STRSZ) stringsSize = entry->d_un.d_val;
+    if (entry->d_tag == DT_SONAME) soname = entry->d_un.d_val, hasSoname = true;
+  }
+  if (strings == 0 || !hasSoname || soname >= stringsSize) return nullptr;
+  // The loader relocates the table's address in place on some systems and not on others: the
+  // address is the one that lies within a loaded segment.
+  auto mapped = [&](ElfW(Addr) address) {
+    for (int i = 0; i < info.dlpi_phnum; ++i) {
+      const ElfW(Phdr)& segment = info.dlpi_phdr[i];
+      const ElfW(Addr) begin = info.dlpi_addr + segment.p_vaddr;
+      if (segment.p_type == PT_LOAD && address >= begin && address - begin < segment.p_memsz &&
+          stringsSize <= segment.p_memsz - (address - begin))
+        return true;
+    }
+    return false;
+  };
+  if (!mapped(strings)) strings += info.dlpi_addr;
+  if (!mapped(strings)) return nullptr;
+  const char* name = reinterpret_cast<const char*>(strings) + soname;
+  return std::memchr(name, '\0', stringsSize - soname) != nullptr ? name : nullptr;
+}
+
+}  // namespace
+
+bool IsKnownToLoader(const std::string& name) {
+  struct Search {
+    const std::string* name;
+    bool found;
+  } search{&name, false};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        auto& wanted = *static_cast<Search*>(data);
+        const char* soname = SonameOf(*info);
+        wanted.found = (info->dlpi_name != nullptr && *wanted.name == info->dlpi_name) ||
+                       (soname != nullptr && *wanted.name == soname);
+        return wanted.found ? 1 : 0;
+      },
+      &search);
+  return search.found;
+}
+
+bool NamesOrigin(const std::string& text) {
+  for (std::size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 1)) {
+    if (OriginAt(text, at) != 0) return true;
+  }
+  return false;
+}
+
+std::string WithOrigin(const std::string& text, const std::string& origin) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    if (const std::size_t length = text[at] == '$' ? OriginAt(text, at) : 0; length != 0) {
+      out += origin;
+      at += length;
+    } else {
+      out += text[at++];
+    }
+  }
+  return out;
+}
+
+std::string DescriptorSearchProblem(Handle handle) {
+  const Dynamic dynamic = ReadDynamic(handle);
+  auto problem = [](const std::string& name, const std::string& where) {
+    return "it needs " + name + ", which the loader would look for among the host's own descriptors (" +
+           where + ")";
+  };
+  for (const std::string& name : dynamic.needed) {
+    if (NamesOrigin(name)) return problem(name, WithOrigin(name, kDescriptors));
+    if (name.find('/') != std::string::npos || IsKnownToLoader(name)) continue;
+    for (const std::string& entry : dynamic.runPath) {
+      if (!NamesOrigin(entry)) continue;
+      const std::string folder = WithOrigin(entry, kDescriptors);
+      if (MayFind(folder, name)) return problem(name, folder + "/" + name);
+    }
+  }
+  return {};
+}
+
+}  // namespace library_file
+
+#endif

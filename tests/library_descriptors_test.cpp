@@ -1,0 +1,114 @@
+// The Linux stand-in of the system loader keeps a library's file open while the loader names the
+// library by its descriptor. Once every load of a file is freed, no descriptor of it stays open,
+// however many threads loaded it at once and however many files were loaded.
+#if !defined(_WIN32)
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/win.h"
+#include "tools/hostkit/hostkit.h"
+
+namespace velrak_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// How many of this process's descriptors are open on the file at `path`.
+int DescriptorsOpenOn(const fs::path& path) {
+  struct stat file;
+  if (stat(path.c_str(), &file) != 0) return -1;
+  int count = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+    struct stat open;
+    if (stat(entry.path().c_str(), &open) == 0 && open.st_dev == file.st_dev && open.st_ino == file.st_ino)
+      ++count;
+  }
+  return count;
+}
+
+// A folder of its own for copies of the RPC library, which nothing else in the process loads.
+class LibraryDescriptors : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "library-descriptors-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  fs::path CopyOfTheRpcLibrary(const std::string& name) const {
+    const fs::path copy = folder_ / name;
+    fs::copy_file(fs::path(hostkit::ProgramFolder()) / "qvrpc.so", copy);
+    return copy;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(LibraryDescriptors, LoadsFromManyThreadsAtOnceLeaveNoneOpen) {
+  const fs::path rpc = CopyOfTheRpcLibrary("qvrpc.so");
+  constexpr int kThreads = 8;
+  std::atomic<int> refused{0};
+  for (int round = 0; round < 20; ++round) {
+    std::latch start(kThreads), loaded(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+      threads.emplace_back([&] {
+        start.arrive_and_wait();
+        HMODULE module = LoadLibraryExA(rpc.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        if (module == nullptr) ++refused;
+        // Every thread holds its load until all have loaded; then they free them at once.
+        loaded.arrive_and_wait();
+        if (module != nullptr) FreeLibrary(module);
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+  }
+  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(DescriptorsOpenOn(rpc), 0);
+}
+
+TEST_F(LibraryDescriptors, MoreFilesThanCanBeKeptLeaveNoneOpen) {
+  // Each copy is a file of its own, so each load keeps a descriptor of its own: more than the
+  // stand-in keeps, so some loads may be refused, but none leaves its descriptor behind.
+  std::vector<fs::path> copies;
+  std::vector<HMODULE> modules;
+  for (int i = 0; i < 100; ++i) {
+    copies.push_back(CopyOfTheRpcLibrary("qvrpc" + std::to_string(i) + ".so"));
+    if (HMODULE module = LoadLibraryExA(copies.back().c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH))
+      modules.push_back(module);
+  }
+  EXPECT_GE(modules.size(), 32u);
+  for (HMODULE module : modules) FreeLibrary(module);
+  for (const fs::path& copy : copies) EXPECT_EQ(DescriptorsOpenOn(copy), 0) << copy;
+}
+
+TEST_F(LibraryDescriptors, ALibraryThatLoadsAndFreesOthersAsItLoadsAndUnloadsLeavesNoneOpen) {
+  // Its constructor and destructor call in while the stand-in loads and frees it; the library it
+  // freed unloads only once it has unloaded itself.
+  const fs::path rpc = CopyOfTheRpcLibrary("qvrpc.so");
+  const fs::path fixture = fs::path(hostkit::ProgramFolder()) / ".." / "fixtures" / "loads_while_loading.so";
+  ASSERT_EQ(setenv("VELRAK_LOADED_WHILE_LOADING", rpc.c_str(), 1), 0);
+  for (int round = 0; round < 3; ++round) {
+    HMODULE module = LoadLibraryExA(fixture.c_str(), nullptr, 0);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(DescriptorsOpenOn(rpc), 1) << "loaded while it loaded";
+    FreeLibrary(module);
+    EXPECT_EQ(DescriptorsOpenOn(rpc), 0);
+    EXPECT_EQ(DescriptorsOpenOn(fixture), 0);
+  }
+  unsetenv("VELRAK_LOADED_WHILE_LOADING");
+}
+
+}  // namespace
+}  // namespace velrak_test
+
+#endif
