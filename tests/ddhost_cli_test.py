@@ -288,8 +288,10 @@ class HostileInput(unittest.TestCase):
         big_endian = bytearray(data)
         big_endian[5] = 2
         # name, content, what the one line must say
-        cases = [(f"cut{keep}.so", data[:keep], "cut") for keep in (200, loaded_end // 2, loaded_end - 1)]
-        cases += [("first_load_only.so", data[:first_load_end], "a segment lies beyond the end of the file"),
+        cut = "it is cut short: a segment lies beyond the end of the file"
+        cases = [("headers_only.so", data[:200], "its program headers lie beyond the end of the file")]
+        cases += [(f"part{keep}.so", data[:keep], cut) for keep in (loaded_end // 2, loaded_end - 1)]
+        cases += [("first_load_only.so", data[:first_load_end], cut),
                   ("big_endian.so", bytes(big_endian), "not a little-endian ELF file")]
         for name, content, reason in cases:
             path = os.path.join(self.folder, name)
