@@ -81,8 +81,8 @@ std::vector<std::string> CheckedFiles() {
 }
 
 // The host's checks of BM_LoadAndUnload alone, with the library loaded: each file it checks opened,
-// checked and its dynamic section read; each library those need asked for among those the loader
-// knows; the class table's entries checked.
+// checked and its dynamic section read (its headers read once for both); each library those need
+// asked for among those the loader knows; the class table's entries checked.
 void BM_HostChecks(benchmark::State& state) {
   const std::vector<std::string> files = CheckedFiles();
   std::set<std::string> needed;
@@ -92,9 +92,10 @@ void BM_HostChecks(benchmark::State& state) {
   hostkit::Library library(LibraryPath());
   for (auto _ : state) {
     for (const std::string& file : files) {
-      const library_file::OpenFile opened = library_file::Open(file);
-      const bool refused = !library_file::Check(opened.handle).empty();
-      benchmark::DoNotOptimize(library_file::ReadDynamic(opened.handle));
+      library_file::File checked(library_file::kNoFile);
+      const library_file::OpenFile opened = library_file::OpenAndCheck(file, checked);
+      const bool refused = opened.handle == library_file::kNoFile;
+      benchmark::DoNotOptimize(library_file::ReadDynamic(checked));
       library_file::Close(opened.handle);
       if (refused) state.SkipWithError("a file the host loads fails its check");
     }

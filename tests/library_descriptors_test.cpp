@@ -3,7 +3,9 @@
 // however many threads loaded it at once and however many files were loaded.
 #if !defined(_WIN32)
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,6 +108,56 @@ TEST_F(LibraryDescriptors, ALibraryThatLoadsAndFreesOthersAsItLoadsAndUnloadsLea
     EXPECT_EQ(DescriptorsOpenOn(fixture), 0);
   }
   unsetenv("VELRAK_LOADED_WHILE_LOADING");
+}
+
+// A library freed by the stand-in that the loader keeps loaded by another reference, and that it
+// still knows by the descriptor's name: the descriptor stays open until the loader lets go of it, for
+// a later file given its number would be taken for this library.
+TEST_F(LibraryDescriptors, ADescriptorTheLoaderStillNamesALibraryByStaysOpenUntilItLetsGo) {
+  const fs::path rpc = CopyOfTheRpcLibrary("qvrpc.so");
+  const fs::path before = fs::current_path();
+  struct Case {
+    const char* held;
+    // The other reference, taken before the stand-in loads the library (or null), in `folder`...
+    void* (*takeBefore)(const fs::path& folder);
+    // ...or after, from what it loaded.
+    void* (*takeAfter)(HMODULE loaded);
+  };
+  const Case cases[] = {
+      {"by the descriptor's name", [](const fs::path&) -> void* { return nullptr; },
+       [](HMODULE loaded) -> void* {
+         link_map* map = nullptr;
+         if (dlinfo(loaded, RTLD_DI_LINKMAP, &map) != 0) return nullptr;
+         return dlopen(map->l_name, RTLD_NOW | RTLD_NOLOAD);
+       }},
+      // Loaded by a name that no longer leads to the file once the current folder has changed: the
+      // stand-in does not find it by that name, so the loader finds it by the file behind the
+      // descriptor and adds the descriptor's name to it.
+      {"by a relative name, from another folder",
+       [](const fs::path& folder) -> void* {
+         fs::current_path(folder);
+         void* earlier = dlopen("./qvrpc.so", RTLD_NOW | RTLD_LOCAL);
+         fs::current_path("/");
+         return earlier;
+       },
+       [](HMODULE) -> void* { return nullptr; }},
+  };
+  for (const Case& c : cases) {
+    void* held = c.takeBefore(folder_);
+    HMODULE module = LoadLibraryExA(rpc.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    fs::current_path(before);
+    ASSERT_NE(module, nullptr) << c.held;
+    if (held == nullptr) held = c.takeAfter(module);
+    ASSERT_EQ(held, static_cast<void*>(module)) << c.held;
+    FreeLibrary(module);
+    EXPECT_EQ(DescriptorsOpenOn(rpc), 1) << c.held << ": closed while the loader names the library by it";
+    dlclose(held);
+    // The next load and free let go of it.
+    module = LoadLibraryExA(rpc.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    ASSERT_NE(module, nullptr) << c.held;
+    FreeLibrary(module);
+    EXPECT_EQ(DescriptorsOpenOn(rpc), 0) << c.held;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -37,10 +38,14 @@ bool Within(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
 
 // The open file's bytes, read where they stand, never the whole file. The headers stand in its
 // first bytes, which are read once and serve every read of them: one read instead of one for each
-// header.
+// header. A reader made for a File keeps them in the File, for every later reader of it.
 class Reader {
  public:
-  Reader(Handle handle, std::uint64_t size) : handle_(handle), size_(size) {}
+  Reader(Handle handle, std::uint64_t size) : Reader(handle, size, ownHeadRead_, ownHead_) {}
+  Reader(Handle handle, std::uint64_t size, bool& headRead, Bytes& head)
+      : handle_(handle), size_(size), headRead_(headRead), head_(head) {}
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
   std::uint64_t Size() const { return size_; }
   // `length` bytes at `offset`; empty when they do not lie within the file or cannot be read.
   Bytes At(std::uint64_t offset, std::uint64_t length) const {
@@ -82,8 +87,10 @@ class Reader {
 
   Handle handle_;
   std::uint64_t size_;
-  mutable bool headRead_ = false;
-  mutable Bytes head_;
+  mutable bool ownHeadRead_ = false;
+  mutable Bytes ownHead_;
+  bool& headRead_;
+  Bytes& head_;
 };
 
 // The ELF file's header and program headers, or the reason they cannot be had.
@@ -242,16 +249,36 @@ std::string CheckContent(const Reader& file) {
 
 }  // namespace
 
-OpenFile OpenAndCheck(const std::string& path) {
+namespace {
+
+// The file at `path` opened and checked by `check` (given its handle): open, or kNoFile and the
+// problem of either.
+template <class CheckFn>
+OpenFile OpenAndCheckWith(const std::string& path, CheckFn check) {
   OpenFile file = Open(path);
   if (file.handle == kNoFile) return file;
-  file.problem = Check(file.handle);
+  file.problem = check(file.handle);
   if (!file.problem.empty()) {
     Close(file.handle);
     file.handle = kNoFile;
   }
   return file;
 }
+
+}  // namespace
+
+OpenFile OpenAndCheck(const std::string& path) {
+  return OpenAndCheckWith(path, [](Handle handle) { return Check(handle); });
+}
+
+#if !defined(_WIN32)
+OpenFile OpenAndCheck(const std::string& path, File& checked) {
+  return OpenAndCheckWith(path, [&](Handle handle) {
+    checked = File(handle);
+    return Check(checked);
+  });
+}
+#endif
 
 #if defined(_WIN32)
 
@@ -354,11 +381,46 @@ void Close(Handle handle) {
   if (handle >= 0) close(handle);
 }
 
+// What a File has read of its file, read on first use.
+struct FileReads {
+  // Whether the file's status can be had.
+  static bool Status(File& file) {
+    if (file.status_ == 0) {
+      struct stat status;
+      file.status_ = fstat(file.handle_, &status) == 0 ? 1 : -1;
+      if (file.status_ == 1) {
+        file.regular_ = S_ISREG(status.st_mode);
+        file.size_ = static_cast<std::uint64_t>(status.st_size);
+        file.device_ = static_cast<std::uint64_t>(status.st_dev);
+        file.inode_ = static_cast<std::uint64_t>(status.st_ino);
+      }
+    }
+    return file.status_ == 1;
+  }
+  static bool Regular(const File& file) { return file.regular_; }
+  static bool Same(const File& file, const struct stat& other) {
+    return static_cast<std::uint64_t>(other.st_dev) == file.device_ &&
+           static_cast<std::uint64_t>(other.st_ino) == file.inode_;
+  }
+  // A reader of the file whose first bytes stay with the File; its status must have been had.
+  static Reader ReaderOf(File& file) { return Reader(file.handle_, file.size_, file.headRead_, file.head_); }
+  static Dynamic* DynamicRead(File& file) { return file.dynamicRead_ ? &file.dynamic_ : nullptr; }
+  static const Dynamic& KeepDynamic(File& file, Dynamic dynamic) {
+    file.dynamic_ = std::move(dynamic);
+    file.dynamicRead_ = true;
+    return file.dynamic_;
+  }
+};
+
+std::string Check(File& file) {
+  if (!FileReads::Status(file)) return "it cannot be read";
+  if (!FileReads::Regular(file)) return "not a regular file";
+  return CheckContent(FileReads::ReaderOf(file));
+}
+
 std::string Check(Handle handle) {
-  struct stat status;
-  if (fstat(handle, &status) != 0) return "it cannot be read";
-  if (!S_ISREG(status.st_mode)) return "not a regular file";
-  return CheckContent(Reader(handle, static_cast<std::uint64_t>(status.st_size)));
+  File file(handle);
+  return Check(file);
 }
 
 namespace {
@@ -378,15 +440,40 @@ struct Kept {
   void* library = nullptr;
   Handle handle = kNoFile;
   unsigned loads = 0;
+  // Where the library's dynamic section lies in memory: the library's mapping, which the loader
+  // keeps while it keeps the library. Null where it could not be had.
+  const void* dynamic = nullptr;
 };
 std::recursive_mutex gKeptLock;
 constinit Kept gKept[64] = {};
 // How deep the calls of this thread that hold the lock are nested.
 int gDepth = 0;
 
-// Whether the loader still knows a library by the descriptor's name.
-bool NamedByLoader(Handle handle) {
-  void* still = dlopen(DescriptorName(handle).c_str(), RTLD_LAZY | RTLD_NOLOAD);
+// Whether a loaded object's dynamic section lies at `dynamic`: whether a library is still mapped
+// where one was.
+bool Mapped(const void* dynamic) {
+  return dl_iterate_phdr(
+             [](dl_phdr_info* info, std::size_t, void* data) {
+               for (int i = 0; i < info->dlpi_phnum; ++i) {
+                 if (info->dlpi_phdr[i].p_type == PT_DYNAMIC &&
+                     reinterpret_cast<const void*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr) == data)
+                   return 1;
+               }
+               return 0;
+             },
+             const_cast<void*>(dynamic)) != 0;
+}
+
+// Whether the loader still knows a library by the entry's descriptor name. It knows a name that a
+// loaded library bears (its loader name or its SONAME), or that it was asked for and found a loaded
+// library by: the library mapped from the file behind the descriptor, which is the entry's library
+// while that stays loaded, for the descriptor stays open as long as the entry does. Where none of
+// them is loaded, the name is known to none; otherwise the loader itself is asked, which opens the
+// file by the name where it knows it by none.
+bool NamedByLoader(const Kept& kept) {
+  const std::string name = DescriptorName(kept.handle);
+  if (kept.dynamic != nullptr && !IsKnownToLoader(name) && !Mapped(kept.dynamic)) return false;
+  void* still = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD);
   if (still != nullptr) dlclose(still);
   return still != nullptr;
 }
@@ -396,7 +483,7 @@ bool NamedByLoader(Handle handle) {
 void ForgetUnloaded() {
   if (gDepth != 1) return;
   for (Kept& kept : gKept) {
-    if (kept.handle != kNoFile && kept.loads == 0 && !NamedByLoader(kept.handle)) {
+    if (kept.handle != kNoFile && kept.loads == 0 && !NamedByLoader(kept)) {
       Close(kept.handle);
       kept = {};
     }
@@ -464,38 +551,42 @@ std::string FindLoaded(const std::function<bool(const dl_phdr_info& library)>& m
 
 // The open file's program headers as a loaded library holds them in memory, or empty when they
 // cannot be had.
-Bytes ProgramHeaders(Handle handle, std::uint64_t size) {
-  const ElfHeaders elf = ReadElfHeaders(Reader(handle, size));
+Bytes ProgramHeaders(File& file) {
+  const ElfHeaders elf = ReadElfHeaders(FileReads::ReaderOf(file));
   if (!elf.problem.empty() || elf.entrySize != sizeof(ElfW(Phdr))) return {};
   return elf.table;
 }
 
 // The loader's name of the loaded library that is the open file, or empty when none is.
-std::string LoadedNameOf(Handle handle) {
-  struct stat status;
-  if (fstat(handle, &status) != 0) return {};
+std::string LoadedNameOf(File& file) {
+  if (!FileReads::Status(file)) return {};
   // A library loaded from the file holds the file's program headers in memory: only the names of
   // those that hold the same ones are looked up, not every loaded library's.
-  const Bytes headers = ProgramHeaders(handle, static_cast<std::uint64_t>(status.st_size));
+  const Bytes headers = ProgramHeaders(file);
   return FindLoaded([&](const dl_phdr_info& info) {
     if (!headers.empty() && (info.dlpi_phnum * sizeof(ElfW(Phdr)) != headers.size() ||
                              std::memcmp(info.dlpi_phdr, headers.data(), headers.size()) != 0))
       return false;
     struct stat loaded;
-    return stat(info.dlpi_name, &loaded) == 0 && loaded.st_dev == status.st_dev &&
-           loaded.st_ino == status.st_ino;
+    return stat(info.dlpi_name, &loaded) == 0 && FileReads::Same(file, loaded);
   });
 }
 
 }  // namespace
 
 void* Load(Handle handle, int mode, std::string& error) {
+  File file(handle);
+  return Load(file, mode, error);
+}
+
+void* Load(File& file, int mode, std::string& error) {
+  const Handle handle = file.handle();
   const Locked locked;
   ForgetUnloaded();
   // A file loaded already is taken by the name it was loaded by. The loader remembers every name a
   // library was asked for by, and takes a name it knows for that library without opening anything:
   // a descriptor's name, whose number a later file may get, must never be added to one.
-  if (const std::string loadedName = LoadedNameOf(handle); !loadedName.empty()) {
+  if (const std::string loadedName = LoadedNameOf(file); !loadedName.empty()) {
     if (void* loaded = dlopen(loadedName.c_str(), mode | RTLD_NOLOAD)) {
       Close(handle);
       for (Kept& kept : gKept) {
@@ -515,13 +606,13 @@ void* Load(Handle handle, int mode, std::string& error) {
     Close(handle);
     return nullptr;
   }
-  if (error = DescriptorSearchProblem(handle); !error.empty()) {
+  if (error = DescriptorSearchProblem(file); !error.empty()) {
     Close(handle);
     return nullptr;
   }
   const std::string name = DescriptorName(handle);
   // Taken before the loader runs the library's constructors, which may load libraries themselves.
-  *kept = {nullptr, handle, 1};
+  *kept = {nullptr, handle, 1, nullptr};
   void* library = OpenLibrary(name.c_str(), mode);
   if (library == nullptr) {
     *kept = {};
@@ -533,6 +624,8 @@ void* Load(Handle handle, int mode, std::string& error) {
     return nullptr;
   }
   kept->library = library;
+  if (link_map* map = nullptr; dlinfo(library, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr)
+    kept->dynamic = map->l_ld;
   return library;
 }
 
@@ -575,11 +668,10 @@ std::string LoadedFileName(const char* name) {
   return LinkTarget(name);
 }
 
-Dynamic ReadDynamic(Handle handle) {
+namespace {
+
+Dynamic DynamicOf(const Reader& file) {
   Dynamic dynamic;
-  struct stat status;
-  if (fstat(handle, &status) != 0) return dynamic;
-  const Reader file(handle, static_cast<std::uint64_t>(status.st_size));
   const ElfHeaders elf = ReadElfHeaders(file);
   if (!elf.problem.empty()) return dynamic;
   std::vector<Segment> loads;
@@ -627,6 +719,19 @@ Dynamic ReadDynamic(Handle handle) {
     start = colon + 1;
   }
   return dynamic;
+}
+
+}  // namespace
+
+const Dynamic& ReadDynamic(File& file) {
+  if (const Dynamic* read = FileReads::DynamicRead(file)) return *read;
+  return FileReads::KeepDynamic(file,
+                                FileReads::Status(file) ? DynamicOf(FileReads::ReaderOf(file)) : Dynamic{});
+}
+
+Dynamic ReadDynamic(Handle handle) {
+  File file(handle);
+  return ReadDynamic(file);
 }
 
 #endif

@@ -120,7 +120,12 @@ std::string WithOrigin(const std::string& text, const std::string& origin) {
 }
 
 std::string DescriptorSearchProblem(Handle handle) {
-  const Dynamic dynamic = ReadDynamic(handle);
+  File file(handle);
+  return DescriptorSearchProblem(file);
+}
+
+std::string DescriptorSearchProblem(File& file) {
+  const Dynamic& dynamic = ReadDynamic(file);
   auto problem = [](const std::string& name, const std::string& where) {
     return "it needs " + name + ", which the loader would look for among the host's own descriptors (" +
            where + ")";

@@ -18,14 +18,10 @@
 // ends the process with SIGBUS); such a library counts as missing. What is checked is what loads.
 HMODULE LoadLibraryExA(LPCSTR path, HANDLE, DWORD) {
   if (path == nullptr) return nullptr;
-  const library_file::OpenFile file = library_file::Open(path);
-  if (file.handle == library_file::kNoFile) return nullptr;
-  if (!library_file::Check(file.handle).empty()) {
-    library_file::Close(file.handle);
-    return nullptr;
-  }
+  library_file::File checked(library_file::kNoFile);
+  if (library_file::OpenAndCheck(path, checked).handle == library_file::kNoFile) return nullptr;
   std::string error;
-  return library_file::Load(file.handle, RTLD_NOW | RTLD_LOCAL, error);
+  return library_file::Load(checked, RTLD_NOW | RTLD_LOCAL, error);
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {

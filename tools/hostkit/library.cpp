@@ -82,8 +82,7 @@ std::string Library::AsPath(const std::string& path) {
   return path;
 }
 
-library_file::Handle Library::OpenChecked(const std::string& path, const std::string& file) {
-  const library_file::OpenFile opened = library_file::OpenAndCheck(file);
+library_file::Handle Library::Checked(const std::string& path, const library_file::OpenFile& opened) {
   if (opened.handle == library_file::kNoFile)
     throw std::runtime_error("cannot load " + path + ": " + opened.problem);
   return opened.handle;

@@ -88,8 +88,9 @@ class Library {
   // A path without a folder names the file in the current folder, never a library found on the
   // loader's search path.
   static std::string AsPath(const std::string& path);
-  // The file `file` (as `path` names it) open and checked; throws "cannot load PATH: why".
-  static library_file::Handle OpenChecked(const std::string& path, const std::string& file);
+  // The file `opened` by OpenAndCheck (as `path` names it); throws "cannot load PATH: why" where it
+  // could not be opened or was refused.
+  static library_file::Handle Checked(const std::string& path, const library_file::OpenFile& opened);
   void BindExports(const std::string& path);
   void Unload();
 #if !defined(_WIN32)

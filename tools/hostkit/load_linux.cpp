@@ -13,12 +13,14 @@ namespace hostkit {
 
 void Library::Load(const std::string& path) {
   const std::string file = AsPath(path);
-  const library_file::Handle opened = OpenChecked(path, file);
+  // What the check reads of the file serves what follows, which reads none of it again.
+  library_file::File checked(library_file::kNoFile);
+  const library_file::Handle opened = Checked(path, library_file::OpenAndCheck(file, checked));
   std::string error;
   try {
     Step loading("while the library loaded");
-    neighbours_.Load(path, file, opened);
-    handle_ = library_file::Load(opened, RTLD_NOW | RTLD_LOCAL, error);
+    neighbours_.Load(path, file, checked);
+    handle_ = library_file::Load(checked, RTLD_NOW | RTLD_LOCAL, error);
   } catch (...) {
     library_file::Close(opened);
     neighbours_.Free();

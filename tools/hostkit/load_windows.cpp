@@ -83,7 +83,7 @@ void CheckImports(const std::string& path, const std::string& folder, library_fi
 void Library::Load(const std::string& path) {
   const std::string file = FullPath(path, AsPath(path));
   HeldFiles held;
-  const library_file::Handle opened = OpenChecked(path, file);
+  const library_file::Handle opened = Checked(path, library_file::OpenAndCheck(file));
   held.Hold(opened);
   std::set<std::string> visited;
   CheckImports(path, file.substr(0, file.find_last_of('\\')), opened, visited, held);

@@ -51,9 +51,9 @@ std::vector<SearchFolder> SearchFolders(const std::string& file, const library_f
 
 }  // namespace
 
-void Neighbours::Load(const std::string& path, const std::string& file, library_file::Handle handle) {
+void Neighbours::Load(const std::string& path, const std::string& file, library_file::File& opened) {
   std::set<std::string> visited;
-  LoadFrom(path, file, handle, visited);
+  LoadFrom(path, file, opened, visited);
 }
 
 // The file is loaded by its descriptor's name, so the loader's $ORIGIN for it is the folder of the
@@ -62,9 +62,9 @@ void Neighbours::Load(const std::string& path, const std::string& file, library_
 // are checked as the file is, and loaded from the one open file that was checked first,
 // dependencies before dependents; the loader then knows them by name and opens nothing for them.
 // The others are found as the loader finds them.
-void Neighbours::LoadFrom(const std::string& path, const std::string& file, library_file::Handle handle,
+void Neighbours::LoadFrom(const std::string& path, const std::string& file, library_file::File& opened,
                           std::set<std::string>& visited) {
-  const library_file::Dynamic dynamic = library_file::ReadDynamic(handle);
+  const library_file::Dynamic& dynamic = library_file::ReadDynamic(opened);
   const std::vector<SearchFolder> folders = SearchFolders(file, dynamic);
   for (const std::string& name : dynamic.needed) {
     // A name with a folder is not searched for (one that names $ORIGIN, library_file refuses).
@@ -84,22 +84,18 @@ void Neighbours::LoadFrom(const std::string& path, const std::string& file, libr
 void Neighbours::LoadNeeded(const std::string& path, const std::string& file, const std::string& name,
                             std::set<std::string>& visited) {
   const std::string failed = "cannot load " + path + ": the library " + file + " it needs: ";
-  const library_file::OpenFile opened = library_file::Open(file);
-  std::string problem = opened.problem;
-  if (problem.empty()) problem = library_file::Check(opened.handle);
-  if (!problem.empty()) {
-    library_file::Close(opened.handle);
-    throw std::runtime_error(failed + problem);
-  }
+  library_file::File checked(library_file::kNoFile);
+  const library_file::OpenFile opened = library_file::OpenAndCheck(file, checked);
+  if (opened.handle == library_file::kNoFile) throw std::runtime_error(failed + opened.problem);
   try {
-    LoadFrom(path, file, opened.handle, visited);
+    LoadFrom(path, file, checked, visited);
     loaded_.reserve(loaded_.size() + 1);  // so that what is loaded is kept without fail
   } catch (...) {
     library_file::Close(opened.handle);
     throw;
   }
   std::string error;
-  void* loaded = library_file::Load(opened.handle, RTLD_NOW | RTLD_LOCAL, error);
+  void* loaded = library_file::Load(checked, RTLD_NOW | RTLD_LOCAL, error);
   if (loaded == nullptr) throw std::runtime_error(failed + error);
   loaded_.push_back(loaded);
   // The loader takes it for the name only where the library bears the name (its SONAME).

@@ -19,15 +19,15 @@ class Neighbours {
   Neighbours& operator=(const Neighbours&) = delete;
   ~Neighbours() { Free(); }
 
-  // Checks and loads, dependencies before dependents, what the open file `handle` (at `file`, the
+  // Checks and loads, dependencies before dependents, what the open file `opened` (at `file`, the
   // path the loader would load it by) needs from the folders its run path names by $ORIGIN; throws
   // std::runtime_error naming `path` and the library that failed.
-  void Load(const std::string& path, const std::string& file, library_file::Handle handle);
+  void Load(const std::string& path, const std::string& file, library_file::File& opened);
   // Unloads them, dependents first.
   void Free();
 
  private:
-  void LoadFrom(const std::string& path, const std::string& file, library_file::Handle handle,
+  void LoadFrom(const std::string& path, const std::string& file, library_file::File& opened,
                 std::set<std::string>& visited);
   // The library `file` that the loader would take for `name`, checked and loaded with what it needs.
   void LoadNeeded(const std::string& path, const std::string& file, const std::string& name,

@@ -5,6 +5,7 @@
 // that a file put in its place in between is never what gets loaded.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,12 +44,48 @@ std::vector<std::string> ReadImports(Handle handle);
 // break, on one line, with `file` where it names the file the failed call was given ("%1").
 std::string SystemError(unsigned long error, const std::string& file);
 #else
+// What the open ELF file's dynamic section names: the libraries it needs, in order, and its run
+// path (DT_RUNPATH, or DT_RPATH without one) split at colons. Empty where there is none or the
+// headers cannot be read. The loader searches a DT_RUNPATH after the folders of LD_LIBRARY_PATH, a
+// DT_RPATH before them.
+struct Dynamic {
+  std::vector<std::string> needed;
+  std::vector<std::string> runPath;
+  bool runPathAfterEnvironment = false;
+};
+
+// An open file and what has been read of it, each read once: its status, its first bytes (where its
+// headers stand) and its dynamic section. Check, ReadDynamic, DescriptorSearchProblem and Load given
+// one File read of the file only what none of them read before. It does not own the descriptor.
+class File {
+ public:
+  explicit File(Handle handle) : handle_(handle) {}
+  Handle handle() const { return handle_; }
+
+ private:
+  friend struct FileReads;
+  Handle handle_;
+  int status_ = 0;  // 0: not read yet; 1: read; -1: cannot be read
+  bool regular_ = false;
+  std::uint64_t size_ = 0, device_ = 0, inode_ = 0;
+  bool headRead_ = false;
+  std::vector<unsigned char> head_;
+  bool dynamicRead_ = false;
+  Dynamic dynamic_;
+};
+
+std::string Check(File& file);
+// OpenAndCheck, with what the check read kept in `checked` (a File of the open file) for what
+// follows.
+OpenFile OpenAndCheck(const std::string& path, File& checked);
+
 // The open file loaded by the system loader (dlopen with `mode`), or null with the loader's message
 // in `error`. The loader opens it again by its descriptor's name, so it loads that very file; the
 // descriptor stays open while the library is loaded and is taken over, whatever the outcome. A file
 // that DescriptorSearchProblem() refuses is not loaded, nor one while 64 files are loaded by their
 // descriptors.
 void* Load(Handle handle, int mode, std::string& error);
+void* Load(File& file, int mode, std::string& error);
 // Unloads a library that Load() gave, and closes its descriptor once the loader has let it go.
 void Free(void* library);
 
@@ -70,16 +107,9 @@ bool IsKnownToLoader(const std::string& name);
 bool NamesOrigin(const std::string& text);
 std::string WithOrigin(const std::string& text, const std::string& origin);
 
-// What the open ELF file's dynamic section names: the libraries it needs, in order, and its run
-// path (DT_RUNPATH, or DT_RPATH without one) split at colons. Empty where there is none or the
-// headers cannot be read. The loader searches a DT_RUNPATH after the folders of LD_LIBRARY_PATH, a
-// DT_RPATH before them.
-struct Dynamic {
-  std::vector<std::string> needed;
-  std::vector<std::string> runPath;
-  bool runPathAfterEnvironment = false;
-};
+// What the open ELF file's dynamic section names (see Dynamic).
 Dynamic ReadDynamic(Handle handle);
+const Dynamic& ReadDynamic(File& file);
 
 // Why the loader, loading the open file by its descriptor's name, could take a library it needs
 // from among the process's own descriptors, or empty. Its $ORIGIN is then the folder of the
@@ -87,6 +117,7 @@ Dynamic ReadDynamic(Handle handle);
 // that a folder its run path names by $ORIGIN may hold there (a descriptor's number, say), is
 // refused. Load() refuses such a file.
 std::string DescriptorSearchProblem(Handle handle);
+std::string DescriptorSearchProblem(File& file);
 #endif
 
 }  // namespace library_file
