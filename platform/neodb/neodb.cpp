@@ -51,17 +51,24 @@ std::shared_mutex& MetaRegistryLock() {
 
 // Every member description made through the database; freed when the database is unloaded. Classes
 // of unrelated libraries build their member lists from any thread: a description joins the store
-// by one atomic exchange, newest first.
+// by one atomic exchange, newest first, published whole with it. Every description a load makes
+// joins it, so that exchange is all it costs: the store is counted by a walk, when asked.
 struct NeoMemberStore {
   std::atomic<CNeoMember*> newest{nullptr};
-  std::atomic<std::size_t> count{0};
   ~NeoMemberStore() { FreeDownTo(nullptr); }
   void Add(CNeoMember* member) {
     member->fStored = newest.load(std::memory_order_relaxed);
     while (!newest.compare_exchange_weak(member->fStored, member, std::memory_order_release,
                                          std::memory_order_relaxed)) {
     }
-    count.fetch_add(1, std::memory_order_relaxed);
+  }
+  // The descriptions held, by a walk from the newest; nothing may be freed meanwhile.
+  std::size_t Count() const {
+    std::size_t count = 0;
+    for (const CNeoMember* member = newest.load(std::memory_order_acquire); member != nullptr;
+         member = member->fStored)
+      ++count;
+    return count;
   }
   // Frees the descriptions newer than `mark`, newest first; nothing may be added meanwhile.
   void FreeDownTo(CNeoMember* mark) {
@@ -69,7 +76,6 @@ struct NeoMemberStore {
     while (member != nullptr && member != mark) {
       CNeoMember* older = member->fStored;
       delete member;
-      count.fetch_sub(1, std::memory_order_relaxed);
       member = older;
     }
   }
@@ -265,7 +271,7 @@ CNeoMember* CNeoMember::GetByDataType(std::uint16_t dataType, std::ptrdiff_t loc
   return new CNeoMember(dataType, location, tag, name);
 }
 
-std::size_t CNeoMember::LiveCount() { return Store().count.load(); }
+std::size_t CNeoMember::LiveCount() { return Store().Count(); }
 
 CNeoMember* CNeoMember::getLast() {
   CNeoMember* last = this;
