@@ -64,7 +64,8 @@ BENCHMARK(BM_LoadAndUnloadBare)->Unit(benchmark::kMillisecond);
 // The libraries that the file needs, by name.
 std::vector<std::string> NeededBy(const std::string& file) {
   const library_file::OpenFile opened = library_file::Open(file);
-  std::vector<std::string> needed = library_file::ReadDynamic(opened.handle).needed;
+  library_file::File read(opened.handle);
+  std::vector<std::string> needed = library_file::ReadDynamic(read).needed;
   library_file::Close(opened.handle);
   return needed;
 }

@@ -97,7 +97,12 @@ TEST(LibraryFile, CheckReadsTheHeadersWhereverTheyStand) {
     const library_file::OpenFile opened =
         library_file::Open(scratch.Write("file.so", ElfFile(c.size, c.tableAt, c.lastAt)));
     ASSERT_EQ(opened.problem, "");
+#if defined(_WIN32)
     EXPECT_EQ(library_file::Check(opened.handle), c.problem);
+#else
+    library_file::File file(opened.handle);
+    EXPECT_EQ(library_file::Check(file), c.problem);
+#endif
     library_file::Close(opened.handle);
   }
 }
@@ -114,7 +119,8 @@ TEST(LibraryFile, ALibraryLoadedAlreadyIsTakenByTheNameItWasLoadedBy) {
   const library_file::OpenFile opened = library_file::Open(path);
   ASSERT_EQ(opened.problem, "");
   std::string error;
-  void* library = library_file::Load(opened.handle, RTLD_NOW | RTLD_LOCAL, error);
+  library_file::File file(opened.handle);
+  void* library = library_file::Load(file, RTLD_NOW | RTLD_LOCAL, error);
   EXPECT_EQ(library, loaded) << error;
   EXPECT_EQ(fcntl(opened.handle, F_GETFD), -1) << "the descriptor stays open";
   const std::string descriptorName = "/proc/self/fd/" + std::to_string(opened.handle);

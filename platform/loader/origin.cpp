@@ -119,11 +119,6 @@ std::string WithOrigin(const std::string& text, const std::string& origin) {
   return out;
 }
 
-std::string DescriptorSearchProblem(Handle handle) {
-  File file(handle);
-  return DescriptorSearchProblem(file);
-}
-
 std::string DescriptorSearchProblem(File& file) {
   const Dynamic& dynamic = ReadDynamic(file);
   auto problem = [](const std::string& name, const std::string& where) {

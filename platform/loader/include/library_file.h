@@ -29,13 +29,13 @@ struct OpenFile {
 OpenFile Open(const std::string& path);
 void Close(Handle handle);
 
+#if defined(_WIN32)
 // Why the open file cannot be loaded as a library without harm, or empty.
 std::string Check(Handle handle);
 
 // The file opened (Open) and checked (Check): open, or kNoFile and the problem of either.
 OpenFile OpenAndCheck(const std::string& path);
 
-#if defined(_WIN32)
 // The names of the DLLs that the open PE file imports, in order, as its import directory names them
 // (the first 1024 at most). Empty where there is none or the headers cannot be read.
 std::vector<std::string> ReadImports(Handle handle);
@@ -74,9 +74,11 @@ class File {
   Dynamic dynamic_;
 };
 
+// Why the open file cannot be loaded as a library without harm, or empty.
 std::string Check(File& file);
-// OpenAndCheck, with what the check read kept in `checked` (a File of the open file) for what
-// follows.
+
+// The file at `path` opened (Open) and checked (Check): open, or kNoFile and the problem of either;
+// what the check read is kept in `checked` (a File of the open file) for what follows.
 OpenFile OpenAndCheck(const std::string& path, File& checked);
 
 // The open file loaded by the system loader (dlopen with `mode`), or null with the loader's message
@@ -84,7 +86,6 @@ OpenFile OpenAndCheck(const std::string& path, File& checked);
 // descriptor stays open while the library is loaded and is taken over, whatever the outcome. A file
 // that DescriptorSearchProblem() refuses is not loaded, nor one while 64 files are loaded by their
 // descriptors.
-void* Load(Handle handle, int mode, std::string& error);
 void* Load(File& file, int mode, std::string& error);
 // Unloads a library that Load() gave, and closes its descriptor once the loader has let it go.
 void Free(void* library);
@@ -108,7 +109,6 @@ bool NamesOrigin(const std::string& text);
 std::string WithOrigin(const std::string& text, const std::string& origin);
 
 // What the open ELF file's dynamic section names (see Dynamic).
-Dynamic ReadDynamic(Handle handle);
 const Dynamic& ReadDynamic(File& file);
 
 // Why the loader, loading the open file by its descriptor's name, could take a library it needs
@@ -116,7 +116,6 @@ const Dynamic& ReadDynamic(File& file);
 // descriptors: a needed name that holds $ORIGIN, or one that is not known to the loader yet and
 // that a folder its run path names by $ORIGIN may hold there (a descriptor's number, say), is
 // refused. Load() refuses such a file.
-std::string DescriptorSearchProblem(Handle handle);
 std::string DescriptorSearchProblem(File& file);
 #endif
 

@@ -1,0 +1,160 @@
+// The portable readers of ELF and PE headers: what a library file's headers name, and whether the
+// file holds every segment (section) they name.
+#include <algorithm>
+#include <cstring>
+
+#include "reader.h"
+
+namespace library_file {
+
+std::uint64_t Read(const Bytes& bytes, std::uint64_t at, int width) {
+  std::uint64_t value = 0;
+  for (int i = width - 1; i >= 0; --i) value = (value << 8) | bytes[at + static_cast<std::uint64_t>(i)];
+  return value;
+}
+
+bool Within(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
+  return offset <= size && length <= size - offset;
+}
+
+Bytes Reader::At(std::uint64_t offset, std::uint64_t length) const {
+  if (!Within(offset, length, size_)) return {};
+  const std::uint64_t head = std::min(kHead, size_);
+  if (Within(offset, length, head)) {
+    if (!headRead_) head_ = ReadAt(0, head), headRead_ = true;
+    if (head_.size() == head)
+      return Bytes(head_.begin() + static_cast<std::ptrdiff_t>(offset),
+                   head_.begin() + static_cast<std::ptrdiff_t>(offset + length));
+  }
+  return ReadAt(offset, length);
+}
+
+ElfHeaders ReadElfHeaders(const Reader& file) {
+  ElfHeaders elf;
+  const Bytes header = file.At(0, 64);
+  if (header.size() != 64) {
+    elf.problem = "not an ELF file";
+    return elf;
+  }
+  if (header[5] != 1) {
+    elf.problem = "not a little-endian ELF file";
+    return elf;
+  }
+  elf.wide = header[4] == 2;
+  const std::uint64_t table = Read(header, elf.wide ? 0x20 : 0x1C, elf.wide ? 8 : 4);
+  elf.entrySize = Read(header, elf.wide ? 0x36 : 0x2A, 2);
+  elf.entries = Read(header, elf.wide ? 0x38 : 0x2C, 2);
+  if (elf.entrySize < (elf.wide ? 0x38u : 0x20u) ||
+      !Within(table, elf.entries * elf.entrySize, file.Size())) {
+    elf.problem = "its program headers lie beyond the end of the file";
+    return elf;
+  }
+  elf.table = file.At(table, elf.entries * elf.entrySize);
+  if (elf.table.size() != elf.entries * elf.entrySize) elf.problem = "its program headers cannot be read";
+  return elf;
+}
+
+Segment SegmentAt(const ElfHeaders& elf, std::uint64_t i) {
+  const std::uint64_t at = i * elf.entrySize;
+  const int word = elf.wide ? 8 : 4;
+  return {Read(elf.table, at, 4), Read(elf.table, at + (elf.wide ? 8 : 4), word),
+          Read(elf.table, at + (elf.wide ? 0x20 : 0x10), word),
+          Read(elf.table, at + (elf.wide ? 0x10 : 8), word)};
+}
+
+PeHeaders ReadPeHeaders(const Reader& file) {
+  PeHeaders pe;
+  const Bytes at = file.At(0x3C, 4);
+  const std::uint64_t header = at.size() == 4 ? Read(at, 0, 4) : 0;
+  pe.coff = file.At(header, 24);
+  if (at.size() != 4 || pe.coff.size() != 24 || std::memcmp(pe.coff.data(), "PE\0\0", 4) != 0) {
+    pe.problem = "not a PE file";
+    return pe;
+  }
+  const std::uint64_t optionalSize = Read(pe.coff, 20, 2), count = Read(pe.coff, 6, 2);
+  const std::uint64_t table = header + 24 + optionalSize;
+  if (!Within(table, count * 40, file.Size())) {
+    pe.problem = "its section table lies beyond the end of the file";
+    return pe;
+  }
+  pe.optional = file.At(header + 24, optionalSize);
+  pe.sections = file.At(table, count * 40);
+  if (pe.sections.size() != count * 40) pe.problem = "its section table cannot be read";
+  return pe;
+}
+
+Section SectionAt(const PeHeaders& pe, std::uint64_t i) {
+  const std::uint64_t at = i * 40;
+  return {Read(pe.sections, at + 12, 4), Read(pe.sections, at + 20, 4), Read(pe.sections, at + 16, 4)};
+}
+
+std::vector<std::string> ImportsOf(const Reader& file) {
+  std::vector<std::string> names;
+  const PeHeaders pe = ReadPeHeaders(file);
+  if (!pe.problem.empty() || pe.optional.size() < 2) return names;
+  // The data directories, after the optional header's count of them (PE32+ has wider fields).
+  const std::uint64_t directories = Read(pe.optional, 0, 2) == 0x20B ? 112 : 96;
+  if (pe.optional.size() < directories + 16 || Read(pe.optional, directories - 4, 4) < 2) return names;
+  // The file's bytes at an address relative to the image, at most `length` and no further than the
+  // section that holds the address.
+  auto bytesAt = [&](std::uint64_t address, std::uint64_t length) -> Bytes {
+    for (std::uint64_t i = 0; i < pe.sections.size() / 40; ++i) {
+      const Section section = SectionAt(pe, i);
+      if (address >= section.address && address - section.address < section.fileSize) {
+        const std::uint64_t into = address - section.address;
+        return file.At(section.offset + into, std::min(length, section.fileSize - into));
+      }
+    }
+    return {};
+  };
+  // The import directory is the second data directory: 20 bytes a DLL, the name's address at 12,
+  // ended by a descriptor without a name.
+  const Bytes descriptors = bytesAt(Read(pe.optional, directories + 8, 4), 1024 * 20);
+  for (std::uint64_t at = 0; at + 20 <= descriptors.size(); at += 20) {
+    const std::uint64_t name = Read(descriptors, at + 12, 4);
+    if (name == 0) break;
+    const Bytes text = bytesAt(name, 256);
+    const auto end = std::find(text.begin(), text.end(), 0);
+    if (end != text.begin() && end != text.end()) names.emplace_back(text.begin(), end);
+  }
+  return names;
+}
+
+namespace {
+
+std::string CheckElf(const Reader& file) {
+  const ElfHeaders elf = ReadElfHeaders(file);
+  if (!elf.problem.empty()) return elf.problem;
+  for (std::uint64_t i = 0; i < elf.entries; ++i) {
+    const Segment segment = SegmentAt(elf, i);
+    if (!Within(segment.offset, segment.fileSize, file.Size()))
+      return "it is cut short: a segment lies beyond the end of the file";
+  }
+  return {};
+}
+
+std::string CheckPe(const Reader& file) {
+  const PeHeaders pe = ReadPeHeaders(file);
+  if (!pe.problem.empty()) return pe.problem;
+  for (std::uint64_t i = 0; i < pe.sections.size() / 40; ++i) {
+    const Section section = SectionAt(pe, i);
+    if (!Within(section.offset, section.fileSize, file.Size()))
+      return "it is cut short: a section lies beyond the end of the file";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string CheckContent(const Reader& file) {
+  const Bytes magic = file.At(0, 4);
+  if (magic.size() == 4 && std::memcmp(magic.data(),
+                                       "\x7f"
+                                       "ELF",
+                                       4) == 0)
+    return CheckElf(file);
+  if (magic.size() == 4 && magic[0] == 'M' && magic[1] == 'Z') return CheckPe(file);
+  return "not a shared library";
+}
+
+}  // namespace library_file
