@@ -32,8 +32,9 @@ Statuses:
      or is malformed (a class given twice included); found before the build is run
   4  the host program cannot be run, fails, or prints what it does not print: output that is not
      UTF-8 or (classes --json) not JSON, a class named twice, text out of its shape
-Every failure (statuses 2 to 4) is one line on stderr, with the control characters of what it
-echoes escaped.
+  130 interrupted (SIGINT); write leaves the record as it was, with no temporary file beside it
+Every failure (statuses 2 to 4, 130) is one line on stderr, with the control characters of what
+it echoes escaped.
 """
 
 import argparse
@@ -49,7 +50,7 @@ import sys
 
 REPO = pathlib.Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(REPO / "tools"))
-from script_io import Arguments, printable, read_regular, replaceable, write_whole  # noqa: E402
+from script_io import Arguments, interruptible, printable, read_regular, replaceable, write_whole  # noqa: E402
 
 RECORD = REPO / "tests" / "catalogue_record.txt"
 DDHOST = str(REPO / "build" / "bin" / "ddhost")
@@ -183,8 +184,13 @@ def built_blocks(ddhost, only=None):
     wanted = [(n, t) for n, t in zip(names, texts) if only is None or n == only]
     if only is not None and not wanted:
         raise Refusal(2, f"the build of {ddhost} has no class {only}")
-    with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 4) as pool:
+    pool = concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 4)
+    try:
         return list(pool.map(lambda job: class_block(ddhost, *job), wanted))
+    finally:
+        # A failure or an interrupt starts no further run of the host program; runs under way end
+        # first.
+        pool.shutdown(cancel_futures=True)
 
 
 # --- the record's shape ----------------------------------------------------------------------------
@@ -432,4 +438,4 @@ def main(argv=None):
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(interruptible(main, "catalogue-record.py"))

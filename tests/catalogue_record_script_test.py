@@ -10,6 +10,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 try:
@@ -18,6 +19,7 @@ except ImportError:  # not on Windows
     resource = None
 
 SCRIPT = pathlib.Path(__file__).resolve().parents[1] / "scripts" / "catalogue-record.py"
+INTERRUPTED_AT_FSYNC = pathlib.Path(__file__).resolve().parent / "fixtures" / "interrupted_at_fsync.py"
 NULL = "00000000-0000-0000-0000-000000000000"
 ROOT_GUID = "11111111-2222-3333-4444-555555555555"
 KID_GUID = "66666666-2222-3333-4444-555555555555"
@@ -27,13 +29,14 @@ TOPOLOGY_GUID = "88888888-2222-3333-4444-555555555555"
 # The stand-in: it logs its arguments beside itself and answers from answers.json there; "{fresh}"
 # in an answer becomes a new GUID on every run, as children's GUIDs do.
 FAKE = f"""#!{sys.executable}
-import json, os, sys, uuid
+import json, os, sys, time, uuid
 here = os.path.dirname(os.path.abspath(__file__))
 call = " ".join(sys.argv[1:])
 with open(os.path.join(here, "calls.log"), "a") as log:
     log.write(call + "\\n")
 with open(os.path.join(here, "answers.json")) as answers:
     answer = json.load(answers).get(call, {{"err": "ddhost: unknown call " + call + "\\n", "status": 2}})
+time.sleep(answer.get("sleep", 0))
 out = bytes.fromhex(answer["hex"]) if "hex" in answer else answer.get("out", "").replace(
     "{{fresh}}", str(uuid.uuid4())).encode()
 sys.stdout.buffer.write(out)
@@ -301,6 +304,19 @@ class BadRecord(Fixture):
         self.assertTrue(device is None or stat.S_ISCHR(device.stat().st_mode), "the device was replaced")
         self.assertEqual(self.calls(), [], "the build ran")
 
+    def test_a_record_behind_a_loop_of_links_is_refused(self):
+        # pathlib's resolve() raises a RuntimeError at a loop, not the OSError of any other path.
+        (self.dir / "loop").symlink_to("loop")
+        for record, command in ((self.dir / "loop", ["check"]), (self.dir / "loop", ["show", "CRoot"]),
+                                (self.dir / "loop", ["write"]), (self.dir / "loop" / "record.txt", ["write"])):
+            with self.subTest(record=record.relative_to(self.dir), command=command):
+                done = self.script(*command, record=record)
+                verb = "write" if command == ["write"] else "read"
+                self.refused(done, 3, f"cannot {verb} the record {record}")
+                self.assertIn("symbolic links", done.stderr)
+        self.assertEqual(os.readlink(self.dir / "loop"), "loop")
+        self.assertEqual(self.calls(), [], "the build ran")
+
     def test_a_record_in_a_folder_that_is_not_there_is_not_written(self):
         self.refused(self.script("write", record=self.dir / "absent" / "record.txt"), 3, "does not exist")
         self.assertFalse((self.dir / "absent").exists(), "the folder was made")
@@ -331,6 +347,57 @@ class BadRecord(Fixture):
     def test_a_class_the_record_does_not_hold(self):
         self.write()
         self.refused(self.script("show", "CNone"), 2, "has no class CNone")
+
+
+class Interrupt(Fixture):
+    """An interrupt (SIGINT) ends the script with one line and status 130, not a traceback; write
+    leaves the record as it was, and no temporary file beside it."""
+
+    def assert_interrupted(self, done, earlier):
+        self.assertEqual(done.returncode, 130, done.stderr)
+        self.assertEqual(done.stderr.splitlines(), ["catalogue-record.py: interrupted"])
+        self.assertEqual(self.record.read_bytes(), earlier, "the record changed")
+        self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["build", "record.txt"], "files left")
+
+    def test_while_the_host_program_runs(self):
+        earlier = self.write().encode()
+        # classes --json runs on the script's own thread, create on its workers; sent to the script
+        # alone the interrupt leaves a running host program to end, sent to its process group (as
+        # Ctrl-C does) it ends that too.
+        for call in ("classes --json", "create CKid --count -1"):
+            for group in (False, True):
+                for command in (["write"], ["check"]):
+                    with self.subTest(call=call, group=group, command=command):
+                        answers = catalogue(voltage=151)
+                        answers[call]["sleep"] = 3
+                        self.answers(answers)
+                        (self.host.parent / "calls.log").unlink(missing_ok=True)
+                        with subprocess.Popen([sys.executable, str(SCRIPT), *command, "--record",
+                                               str(self.record), "--ddhost", str(self.host)],
+                                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                              start_new_session=True) as run:
+                            try:
+                                while call not in self.calls():
+                                    self.assertIsNone(run.poll(), "the script ended before the call")
+                                    time.sleep(0.01)
+                                if group:
+                                    os.killpg(run.pid, signal.SIGINT)
+                                else:
+                                    run.send_signal(signal.SIGINT)
+                                out, err = run.communicate(timeout=60)
+                            finally:
+                                run.kill()
+                        self.assert_interrupted(subprocess.CompletedProcess(run.args, run.returncode, out, err),
+                                                earlier)
+                        self.assertEqual(out, "")
+
+    def test_while_the_record_is_written(self):
+        earlier = self.write().encode()
+        self.answers(catalogue(voltage=151))
+        done = subprocess.run([sys.executable, str(INTERRUPTED_AT_FSYNC), str(SCRIPT), "write", "--record",
+                               str(self.record), "--ddhost", str(self.host)], capture_output=True, text=True,
+                              timeout=120)
+        self.assert_interrupted(done, earlier)
 
 
 class BadHostOutput(Fixture):
