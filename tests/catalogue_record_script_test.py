@@ -53,7 +53,7 @@ def child(number, name, guid, *members):
 
 def catalogue(voltage=150, children=child(2, "CKid", KID_GUID)):
     """What the host program prints for a catalogue of two classes: CRoot makes `children` (a CKid
-    child), which its Children member names by number."""
+    child), which its Children member (an id list) names by number; a CKid's Bus is a reference."""
     root_object = (f"object 1: CRoot\n  class GUID {ROOT_GUID}, parent class GUID {NULL}, object GUID {NULL}\n"
                    f'  ObjectGuid = "{NULL}"\n  MaxVoltage = {voltage}\n  Relays = ["K1", "K2"]\n')
     numbers = [line.split()[1].rstrip(":") for line in children.splitlines() if line.startswith("object ")]
@@ -62,8 +62,10 @@ def catalogue(voltage=150, children=child(2, "CKid", KID_GUID)):
         "classes --json": {"out": json.dumps({"classes": [{"name": "CRoot"}, {"name": "CKid"}]})},
         "classes": {"out": f'0 CRoot "Root" {ROOT_GUID} 0x00000001 parent CTqConfigured 0x00000014\n'
                            "    0xE0C10001 guid ObjectGuid flag 1\n    0x58C003F3 double MaxVoltage flag 1\n"
+                           "    0xE2C0C014 ObjectIDList Children flag 1\n"
                            f'1 CKid "Kid" {KID_GUID} 0x00000002 parent CRoot 0x00000001\n'
-                           "    0xE0C10001 guid ObjectGuid flag 1\n"},
+                           "    0xE0C10001 guid ObjectGuid flag 1\n"
+                           "    0x20C00012 reference Bus flag 1 from format 7\n"},
         "create CRoot --count 0": {"out": root_object + f"  Children = [{', '.join(numbers)}]\n" + children},
         "create CRoot --count -1": {"out": root_object},
         "create CKid --count 0": {"out": kid + "  Side = 0\n"},
@@ -153,7 +155,8 @@ class Record(Fixture):
         topology_kid_and_bus = (child(2, "CTopology", TOPOLOGY_GUID, "Lines = 16") +
                                 child(3, "CKid", KID_GUID, "Bus = 4") + child(4, "CBus", BUS_GUID, "BusFlag = -1"))
         without_kid = edited("classes", f'1 CKid "Kid" {KID_GUID} 0x00000002 parent CRoot 0x00000001\n'
-                                        "    0xE0C10001 guid ObjectGuid flag 1\n", "")
+                                        "    0xE0C10001 guid ObjectGuid flag 1\n"
+                                        "    0x20C00012 reference Bus flag 1 from format 7\n", "")
         without_kid["classes --json"]["out"] = json.dumps({"classes": [{"name": "CRoot"}]})
         cases = [
             # what, the record's catalogue, the build's, what check prints
@@ -258,6 +261,26 @@ class BadRecord(Fixture):
             ("a member without a value", good.replace("  MaxVoltage = 150", "  MaxVoltage 150"), "a member line"),
             ("cut short", good[:good.index("CKid count -1")], "ends where 'CKid count -1: N objects' should follow"),
             ("a blank line", good.replace(kid, "\n" + kid), "a class line"),
+            # The objects of a count are numbered 1, 2, 3 ... in order, and what an id list or a
+            # reference names stands in the count.
+            ("an object renumbered", good.replace("CRoot count 0 object 2: CKid", "CRoot count 0 object 9: CKid"),
+             "CRoot, count 0, object 9 (CKid): numbered 9 where object 2 belongs"),
+            ("two objects that swap numbers",
+             good.replace("CRoot count 0 object 1: CRoot", "CRoot count 0 object 2: CRoot")
+                 .replace("CRoot count 0 object 2: CKid", "CRoot count 0 object 1: CKid"),
+             "CRoot, count 0, object 2 (CRoot): numbered 2 where object 1 belongs"),
+            ("count -1's object renumbered",
+             good.replace("CRoot count -1 object 1: CRoot", "CRoot count -1 object 0: CRoot"),
+             "CRoot, count -1, object 0 (CRoot): numbered 0 where object 1 belongs"),
+            ("an id list that names a number the count does not hold",
+             good.replace("Children = [2]", "Children = [2, 3]"),
+             "CRoot, count 0, object 1 (CRoot), member Children: names object 3, which count 0 does not hold "
+             "(2 objects)"),
+            ("a reference that names a number the count does not hold",
+             good.replace('  ObjectGuid = "fresh"\n', '  ObjectGuid = "fresh"\n  Bus = 5\n'),
+             "CRoot, count 0, object 2 (CKid), member Bus: names object 5, which count 0 does not hold"),
+            ("an id list that is not one", good.replace("Children = [2]", "Children = 2"),
+             "CRoot, count 0, object 1 (CRoot), member Children: 2 is not a value of type ObjectIDList"),
         ]
         for what, text, words in cases:
             with self.subTest(what):
@@ -403,6 +426,7 @@ class Interrupt(Fixture):
 class BadHostOutput(Fixture):
     def test_output_that_is_not_the_host_programs_is_refused(self):
         good = self.write()
+        kid, graph = (catalogue()[call]["out"] for call in ("create CKid --count 0", "create CRoot --count 0"))
         cases = [
             ("classes --json", {"out": "classes: 2"}, "not its JSON"),
             ("classes --json", {"out": json.dumps({"classes": [{"name": "CRoot"}, {"name": "CRoot"}]})},
@@ -414,6 +438,10 @@ class BadHostOutput(Fixture):
             ("classes", {"out": '0 CRoot "Root"\n'}, "does not print class 1 CKid"),
             ("create CRoot --count -1", {"err": "ddhost: no memory\n", "status": 1},
              "failed with status 1: ddhost: no memory"),
+            ("create CKid --count 0", {"out": kid.replace("object 1:", "object 2:")},
+             "CKid, count 0, object 2 (CKid): numbered 2 where object 1 belongs"),
+            ("create CRoot --count 0", {"out": graph.replace("Children = [2]", "Children = [3]")},
+             "member Children: names object 3, which count 0 does not hold (2 objects)"),
         ]
         for call, answer, words in cases:
             with self.subTest(call=call, answer=answer):
