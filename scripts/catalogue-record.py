@@ -29,11 +29,14 @@ Statuses:
      a line on stdout
   2  bad arguments, or a class that the record (show) or the build (diff) does not hold
   3  the record cannot be read or written (it is not a regular file, or its folder is not there),
-     or is malformed (a class given twice included); found before the build is run
+     or is malformed (a class given twice included, or object numbers that do not run 1, 2, 3 ...
+     in each count, or a reference or id list that names a number its count does not hold);
+     found before the build is run
   4  the host program cannot be run, fails, or prints what it does not print: output that is not
      UTF-8 or (classes --json) not JSON, a class named twice, text out of its shape
-Every failure (statuses 2 to 4) is one line on stderr, with the control characters of what it
-echoes escaped.
+  130 interrupted (SIGINT); write leaves the record as it was, with no temporary file beside it
+Every failure (statuses 2 to 4, 130) is one line on stderr, with the control characters of what
+it echoes escaped.
 """
 
 import argparse
@@ -49,7 +52,7 @@ import sys
 
 REPO = pathlib.Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(REPO / "tools"))
-from script_io import Arguments, printable, read_regular, replaceable, write_whole  # noqa: E402
+from script_io import Arguments, interruptible, printable, read_regular, replaceable, write_whole  # noqa: E402
 
 RECORD = REPO / "tests" / "catalogue_record.txt"
 DDHOST = str(REPO / "build" / "bin" / "ddhost")
@@ -183,8 +186,13 @@ def built_blocks(ddhost, only=None):
     wanted = [(n, t) for n, t in zip(names, texts) if only is None or n == only]
     if only is not None and not wanted:
         raise Refusal(2, f"the build of {ddhost} has no class {only}")
-    with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 4) as pool:
+    pool = concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 4)
+    try:
         return list(pool.map(lambda job: class_block(ddhost, *job), wanted))
+    finally:
+        # A failure or an interrupt starts no further run of the host program; runs under way end
+        # first.
+        pool.shutdown(cancel_futures=True)
 
 
 # --- the record's shape ----------------------------------------------------------------------------
@@ -213,6 +221,9 @@ COUNT_LINE = re.compile(r"(\S+) count (0|-1): (as count 0|(\d+) objects?)")
 OBJECT_LINE = re.compile(r"(\S+) count (0|-1) object (\d+): (\S+)")
 OBJECT_IDENTITY = re.compile(r"  (class GUID .+)")
 OBJECT_MEMBER = re.compile(r"  (\S.*?) = (.+)")
+# The members whose values name objects of the graph by number, as a class line types them.
+NAMING_MEMBER = re.compile(r"(reference|ObjectIDList) (.+) flag \d+(?: from format \d+)?")
+NAMED_NUMBERS = {"reference": re.compile(r"null|(-?\d+)"), "ObjectIDList": re.compile(r"\[(-?\d+(?:, -?\d+)*)?\]")}
 
 
 def by_place(names):
@@ -232,10 +243,43 @@ def members(pairs):
     return [Item(key, f"member {key}", value) for key, (_, value) in zip(by_place(n for n, _ in pairs), pairs)]
 
 
+def named_numbers(kind, value):
+    """The object numbers that a value of a `kind` member ("reference", "ObjectIDList") names as the
+    host program prints it (null or a number; a list of numbers); None for a value of another
+    shape."""
+    found = NAMED_NUMBERS[kind].fullmatch(value)
+    if found is None:
+        return None
+    return [int(number) for number in found.group(1).split(", ")] if found.group(1) else []
+
+
+def check_numbers(blocks, naming, where, fail):
+    """That every object number an object's reference or id list names stands in its count.
+    `naming` holds (line, label, object class, count, objects in the count, member, value) of each
+    object member; a member names objects when the class line of the object's class types it as a
+    reference or an ObjectIDList (an object of a class with no block here names none)."""
+    kinds = {block.name: {found.group(2): found.group(1) for member in block.parts[0].members
+                          if (found := NAMING_MEMBER.fullmatch(member.value))} for block in blocks}
+    for line, label, object_class, count, objects, member, value in naming:
+        kind = kinds.get(object_class, {}).get(member)
+        if kind is None:
+            continue
+        numbers = named_numbers(kind, value)
+        if numbers is None:
+            raise fail(f"{where}:{line}: {label}, member {member}: {value} is not a value of type {kind}")
+        for number in numbers:
+            if not 1 <= number <= objects:
+                raise fail(f"{where}:{line}: {label}, member {member}: names object {number}, which count "
+                           f"{count} does not hold ({objects} object{'' if objects == 1 else 's'})")
+
+
 def parse(lines, where, fail):
     """Class blocks of record lines, the "#" preamble left out; `fail` makes the error of a line out
-    of its shape or of a class given twice, which names it as "where:LINE"."""
+    of its shape, of a class given twice, of an object numbered out of turn (the objects of a count
+    are numbered 1, 2, 3 ... in order) or of a reference or id list that names an object number
+    its count does not hold, which names it as "where:LINE"."""
     blocks = []
+    naming = []  # each object member, for check_numbers
     at = 0
 
     def take(pattern, what, check=lambda found: True):
@@ -267,18 +311,24 @@ def parse(lines, where, fail):
                               count != 0 or found.group(4) is not None))
             parts.append(Item(f"count {count}", f"count {count}", header.group(3)))
             objects = []
-            for _ in range(int(header.group(4) or 0)):
+            total = int(header.group(4) or 0)
+            for place in range(1, total + 1):
                 head = take(OBJECT_LINE, f"'{name} count {count} object ID: CLASS'",
                             lambda found: found.group(1) == name and int(found.group(2)) == count)
+                number, object_class = head.group(3), head.group(4)
+                label = f"count {count}, object {number} ({object_class})"
+                if number != str(place):
+                    raise fail(f"{where}:{at}: {name}, {label}: numbered {number} where object {place} belongs")
                 identity = take(OBJECT_IDENTITY, "the object's GUIDs ('  class GUID ...')").group(1)
                 values = []
                 while at < len(lines) and lines[at].startswith("  ") and not lines[at].startswith("    "):
                     values.append(take(OBJECT_MEMBER, "a member line ('  NAME = VALUE')").groups())
-                objects.append(Item(head.group(4), f"count {count}, object {head.group(3)} ({head.group(4)})",
-                                    identity, members(values), head.group(3)))
+                    naming.append((at, f"{name}, {label}", object_class, count, total, *values[-1]))
+                objects.append(Item(object_class, label, identity, members(values), number))
             for key, item in zip(by_place(item.key for item in objects), objects):
                 parts.append(dataclasses.replace(item, key=f"count {count}, {key}"))
         blocks.append(ClassBlock(name, parts, lines[start:at]))
+    check_numbers(blocks, naming, where, fail)
     return blocks
 
 
@@ -432,4 +482,4 @@ def main(argv=None):
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(interruptible(main, "catalogue-record.py"))

@@ -10,6 +10,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 try:
@@ -18,6 +19,7 @@ except ImportError:  # not on Windows
     resource = None
 
 SCRIPT = pathlib.Path(__file__).resolve().parents[1] / "scripts" / "catalogue-record.py"
+INTERRUPTED_AT_FSYNC = pathlib.Path(__file__).resolve().parent / "fixtures" / "interrupted_at_fsync.py"
 NULL = "00000000-0000-0000-0000-000000000000"
 ROOT_GUID = "11111111-2222-3333-4444-555555555555"
 KID_GUID = "66666666-2222-3333-4444-555555555555"
@@ -27,13 +29,14 @@ TOPOLOGY_GUID = "88888888-2222-3333-4444-555555555555"
 # The stand-in: it logs its arguments beside itself and answers from answers.json there; "{fresh}"
 # in an answer becomes a new GUID on every run, as children's GUIDs do.
 FAKE = f"""#!{sys.executable}
-import json, os, sys, uuid
+import json, os, sys, time, uuid
 here = os.path.dirname(os.path.abspath(__file__))
 call = " ".join(sys.argv[1:])
 with open(os.path.join(here, "calls.log"), "a") as log:
     log.write(call + "\\n")
 with open(os.path.join(here, "answers.json")) as answers:
     answer = json.load(answers).get(call, {{"err": "ddhost: unknown call " + call + "\\n", "status": 2}})
+time.sleep(answer.get("sleep", 0))
 out = bytes.fromhex(answer["hex"]) if "hex" in answer else answer.get("out", "").replace(
     "{{fresh}}", str(uuid.uuid4())).encode()
 sys.stdout.buffer.write(out)
@@ -50,7 +53,7 @@ def child(number, name, guid, *members):
 
 def catalogue(voltage=150, children=child(2, "CKid", KID_GUID)):
     """What the host program prints for a catalogue of two classes: CRoot makes `children` (a CKid
-    child), which its Children member names by number."""
+    child), which its Children member (an id list) names by number; a CKid's Bus is a reference."""
     root_object = (f"object 1: CRoot\n  class GUID {ROOT_GUID}, parent class GUID {NULL}, object GUID {NULL}\n"
                    f'  ObjectGuid = "{NULL}"\n  MaxVoltage = {voltage}\n  Relays = ["K1", "K2"]\n')
     numbers = [line.split()[1].rstrip(":") for line in children.splitlines() if line.startswith("object ")]
@@ -59,8 +62,10 @@ def catalogue(voltage=150, children=child(2, "CKid", KID_GUID)):
         "classes --json": {"out": json.dumps({"classes": [{"name": "CRoot"}, {"name": "CKid"}]})},
         "classes": {"out": f'0 CRoot "Root" {ROOT_GUID} 0x00000001 parent CTqConfigured 0x00000014\n'
                            "    0xE0C10001 guid ObjectGuid flag 1\n    0x58C003F3 double MaxVoltage flag 1\n"
+                           "    0xE2C0C014 ObjectIDList Children flag 1\n"
                            f'1 CKid "Kid" {KID_GUID} 0x00000002 parent CRoot 0x00000001\n'
-                           "    0xE0C10001 guid ObjectGuid flag 1\n"},
+                           "    0xE0C10001 guid ObjectGuid flag 1\n"
+                           "    0x20C00012 reference Bus flag 1 from format 7\n"},
         "create CRoot --count 0": {"out": root_object + f"  Children = [{', '.join(numbers)}]\n" + children},
         "create CRoot --count -1": {"out": root_object},
         "create CKid --count 0": {"out": kid + "  Side = 0\n"},
@@ -150,7 +155,8 @@ class Record(Fixture):
         topology_kid_and_bus = (child(2, "CTopology", TOPOLOGY_GUID, "Lines = 16") +
                                 child(3, "CKid", KID_GUID, "Bus = 4") + child(4, "CBus", BUS_GUID, "BusFlag = -1"))
         without_kid = edited("classes", f'1 CKid "Kid" {KID_GUID} 0x00000002 parent CRoot 0x00000001\n'
-                                        "    0xE0C10001 guid ObjectGuid flag 1\n", "")
+                                        "    0xE0C10001 guid ObjectGuid flag 1\n"
+                                        "    0x20C00012 reference Bus flag 1 from format 7\n", "")
         without_kid["classes --json"]["out"] = json.dumps({"classes": [{"name": "CRoot"}]})
         cases = [
             # what, the record's catalogue, the build's, what check prints
@@ -255,6 +261,26 @@ class BadRecord(Fixture):
             ("a member without a value", good.replace("  MaxVoltage = 150", "  MaxVoltage 150"), "a member line"),
             ("cut short", good[:good.index("CKid count -1")], "ends where 'CKid count -1: N objects' should follow"),
             ("a blank line", good.replace(kid, "\n" + kid), "a class line"),
+            # The objects of a count are numbered 1, 2, 3 ... in order, and what an id list or a
+            # reference names stands in the count.
+            ("an object renumbered", good.replace("CRoot count 0 object 2: CKid", "CRoot count 0 object 9: CKid"),
+             "CRoot, count 0, object 9 (CKid): numbered 9 where object 2 belongs"),
+            ("two objects that swap numbers",
+             good.replace("CRoot count 0 object 1: CRoot", "CRoot count 0 object 2: CRoot")
+                 .replace("CRoot count 0 object 2: CKid", "CRoot count 0 object 1: CKid"),
+             "CRoot, count 0, object 2 (CRoot): numbered 2 where object 1 belongs"),
+            ("count -1's object renumbered",
+             good.replace("CRoot count -1 object 1: CRoot", "CRoot count -1 object 0: CRoot"),
+             "CRoot, count -1, object 0 (CRoot): numbered 0 where object 1 belongs"),
+            ("an id list that names a number the count does not hold",
+             good.replace("Children = [2]", "Children = [2, 3]"),
+             "CRoot, count 0, object 1 (CRoot), member Children: names object 3, which count 0 does not hold "
+             "(2 objects)"),
+            ("a reference that names a number the count does not hold",
+             good.replace('  ObjectGuid = "fresh"\n', '  ObjectGuid = "fresh"\n  Bus = 5\n'),
+             "CRoot, count 0, object 2 (CKid), member Bus: names object 5, which count 0 does not hold"),
+            ("an id list that is not one", good.replace("Children = [2]", "Children = 2"),
+             "CRoot, count 0, object 1 (CRoot), member Children: 2 is not a value of type ObjectIDList"),
         ]
         for what, text, words in cases:
             with self.subTest(what):
@@ -301,6 +327,19 @@ class BadRecord(Fixture):
         self.assertTrue(device is None or stat.S_ISCHR(device.stat().st_mode), "the device was replaced")
         self.assertEqual(self.calls(), [], "the build ran")
 
+    def test_a_record_behind_a_loop_of_links_is_refused(self):
+        # pathlib's resolve() raises a RuntimeError at a loop, not the OSError of any other path.
+        (self.dir / "loop").symlink_to("loop")
+        for record, command in ((self.dir / "loop", ["check"]), (self.dir / "loop", ["show", "CRoot"]),
+                                (self.dir / "loop", ["write"]), (self.dir / "loop" / "record.txt", ["write"])):
+            with self.subTest(record=record.relative_to(self.dir), command=command):
+                done = self.script(*command, record=record)
+                verb = "write" if command == ["write"] else "read"
+                self.refused(done, 3, f"cannot {verb} the record {record}")
+                self.assertIn("symbolic links", done.stderr)
+        self.assertEqual(os.readlink(self.dir / "loop"), "loop")
+        self.assertEqual(self.calls(), [], "the build ran")
+
     def test_a_record_in_a_folder_that_is_not_there_is_not_written(self):
         self.refused(self.script("write", record=self.dir / "absent" / "record.txt"), 3, "does not exist")
         self.assertFalse((self.dir / "absent").exists(), "the folder was made")
@@ -333,9 +372,61 @@ class BadRecord(Fixture):
         self.refused(self.script("show", "CNone"), 2, "has no class CNone")
 
 
+class Interrupt(Fixture):
+    """An interrupt (SIGINT) ends the script with one line and status 130, not a traceback; write
+    leaves the record as it was, and no temporary file beside it."""
+
+    def assert_interrupted(self, done, earlier):
+        self.assertEqual(done.returncode, 130, done.stderr)
+        self.assertEqual(done.stderr.splitlines(), ["catalogue-record.py: interrupted"])
+        self.assertEqual(self.record.read_bytes(), earlier, "the record changed")
+        self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["build", "record.txt"], "files left")
+
+    def test_while_the_host_program_runs(self):
+        earlier = self.write().encode()
+        # classes --json runs on the script's own thread, create on its workers; sent to the script
+        # alone the interrupt leaves a running host program to end, sent to its process group (as
+        # Ctrl-C does) it ends that too.
+        for call in ("classes --json", "create CKid --count -1"):
+            for group in (False, True):
+                for command in (["write"], ["check"]):
+                    with self.subTest(call=call, group=group, command=command):
+                        answers = catalogue(voltage=151)
+                        answers[call]["sleep"] = 3
+                        self.answers(answers)
+                        (self.host.parent / "calls.log").unlink(missing_ok=True)
+                        with subprocess.Popen([sys.executable, str(SCRIPT), *command, "--record",
+                                               str(self.record), "--ddhost", str(self.host)],
+                                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                              start_new_session=True) as run:
+                            try:
+                                while call not in self.calls():
+                                    self.assertIsNone(run.poll(), "the script ended before the call")
+                                    time.sleep(0.01)
+                                if group:
+                                    os.killpg(run.pid, signal.SIGINT)
+                                else:
+                                    run.send_signal(signal.SIGINT)
+                                out, err = run.communicate(timeout=60)
+                            finally:
+                                run.kill()
+                        self.assert_interrupted(subprocess.CompletedProcess(run.args, run.returncode, out, err),
+                                                earlier)
+                        self.assertEqual(out, "")
+
+    def test_while_the_record_is_written(self):
+        earlier = self.write().encode()
+        self.answers(catalogue(voltage=151))
+        done = subprocess.run([sys.executable, str(INTERRUPTED_AT_FSYNC), str(SCRIPT), "write", "--record",
+                               str(self.record), "--ddhost", str(self.host)], capture_output=True, text=True,
+                              timeout=120)
+        self.assert_interrupted(done, earlier)
+
+
 class BadHostOutput(Fixture):
     def test_output_that_is_not_the_host_programs_is_refused(self):
         good = self.write()
+        kid, graph = (catalogue()[call]["out"] for call in ("create CKid --count 0", "create CRoot --count 0"))
         cases = [
             ("classes --json", {"out": "classes: 2"}, "not its JSON"),
             ("classes --json", {"out": json.dumps({"classes": [{"name": "CRoot"}, {"name": "CRoot"}]})},
@@ -347,6 +438,10 @@ class BadHostOutput(Fixture):
             ("classes", {"out": '0 CRoot "Root"\n'}, "does not print class 1 CKid"),
             ("create CRoot --count -1", {"err": "ddhost: no memory\n", "status": 1},
              "failed with status 1: ddhost: no memory"),
+            ("create CKid --count 0", {"out": kid.replace("object 1:", "object 2:")},
+             "CKid, count 0, object 2 (CKid): numbered 2 where object 1 belongs"),
+            ("create CRoot --count 0", {"out": graph.replace("Children = [2]", "Children = [3]")},
+             "member Children: names object 3, which count 0 does not hold (2 objects)"),
         ]
         for call, answer, words in cases:
             with self.subTest(call=call, answer=answer):

@@ -7,6 +7,7 @@
 // (docs/architecture.md, "Comparing with the record").
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -127,8 +128,95 @@ std::vector<Item> Members(const std::vector<std::pair<std::string, std::string>>
   return members;
 }
 
+// The name of a member that a class's member line ("TYPE NAME flag F", " from format V" after it
+// where the member has a format version) types as naming objects by number, with that type:
+// "reference" or "ObjectIDList". Nothing for a member of another type.
+std::optional<std::pair<std::string, std::string>> NamingMember(const std::string& typed) {
+  for (const std::string type : {"reference", "ObjectIDList"}) {
+    if (!StartsWith(typed, type + " ")) continue;
+    std::string rest = typed.substr(type.size() + 1);
+    if (const std::size_t from = rest.rfind(" from format ");
+        from != std::string::npos && Digits(rest.substr(from + 13)))
+      rest.resize(from);
+    const std::size_t flag = rest.rfind(" flag ");
+    if (flag == std::string::npos || flag == 0 || !Digits(rest.substr(flag + 6))) return std::nullopt;
+    return std::pair{rest.substr(0, flag), type};
+  }
+  return std::nullopt;
+}
+
+// The object numbers that a value of a `type` member ("reference", "ObjectIDList") names as the
+// host program prints it (null or a number; a list of numbers); nothing for a value of another
+// shape.
+std::optional<std::vector<long long>> NamedNumbers(const std::string& type, const std::string& value) {
+  auto number = [](const std::string& text) -> std::optional<long long> {
+    const std::string digits = text.substr(!text.empty() && text[0] == '-' ? 1 : 0);
+    if (!Digits(digits) || digits.size() > 18) return std::nullopt;
+    return std::stoll(text);
+  };
+  if (type == "reference") {
+    if (value == "null") return std::vector<long long>{};
+    if (const std::optional<long long> found = number(value)) return std::vector<long long>{*found};
+    return std::nullopt;
+  }
+  if (value.size() < 2 || value.front() != '[' || value.back() != ']') return std::nullopt;
+  const std::string inside = value.substr(1, value.size() - 2);
+  std::vector<long long> numbers;
+  for (std::size_t at = 0; !inside.empty() && at <= inside.size();) {
+    const std::size_t comma = std::min(inside.find(", ", at), inside.size());
+    const std::optional<long long> found = number(inside.substr(at, comma - at));
+    if (!found) return std::nullopt;
+    numbers.push_back(*found);
+    at = comma + 2;
+  }
+  return numbers;
+}
+
+// A member of an object, kept until every class's member types are known.
+struct ObjectMember {
+  std::size_t line;
+  std::string label;  // "CLASS, count N, object M (OBJECT CLASS)"
+  std::string objectClass;
+  int count;
+  std::size_t objects;  // in the object's count
+  std::string name, value;
+};
+
+// That every object number an object's reference or id list names stands in its count; throws
+// std::runtime_error naming "where:LINE" of the first member that names another. A member names
+// objects when the class line of the object's class types it as a reference or an ObjectIDList
+// (an object of a class with no block here names none).
+void CheckNamedNumbers(const std::vector<ClassBlock>& blocks, const std::vector<ObjectMember>& members,
+                       const std::string& where) {
+  std::map<std::string, std::map<std::string, std::string>> types;
+  for (const ClassBlock& block : blocks) {
+    for (const Item& member : block.parts.front().members) {
+      if (const auto naming = NamingMember(member.value)) types[block.name].insert(*naming);
+    }
+  }
+  for (const ObjectMember& member : members) {
+    const auto of = types.find(member.objectClass);
+    if (of == types.end()) continue;
+    const auto type = of->second.find(member.name);
+    if (type == of->second.end()) continue;
+    const std::string named =
+        where + ":" + std::to_string(member.line) + ": " + member.label + ", member " + member.name + ": ";
+    const std::optional<std::vector<long long>> numbers = NamedNumbers(type->second, member.value);
+    if (!numbers) throw std::runtime_error(named + member.value + " is not a value of type " + type->second);
+    for (const long long number : *numbers) {
+      if (number < 1 || static_cast<unsigned long long>(number) > member.objects)
+        throw std::runtime_error(named + "names object " + std::to_string(number) + ", which count " +
+                                 std::to_string(member.count) + " does not hold (" +
+                                 std::to_string(member.objects) +
+                                 (member.objects == 1 ? " object)" : " objects)"));
+    }
+  }
+}
+
 // Class blocks of record lines, the "#" preamble left out; throws std::runtime_error naming
-// "where:LINE" of the first line out of its shape, or a class given twice.
+// "where:LINE" of the first line out of its shape, a class given twice, an object numbered out of
+// turn (the objects of a count are numbered 1, 2, 3 ... in order) or a reference or id list that
+// names an object number its count does not hold.
 std::vector<ClassBlock> ReadBlocks(const std::vector<std::string>& lines, const std::string& where) {
   std::size_t at = 0;
   // The next line, which must fit; otherwise the line (or the end) is named with what was expected.
@@ -141,6 +229,7 @@ std::vector<ClassBlock> ReadBlocks(const std::vector<std::string>& lines, const 
   };
   while (at < lines.size() && StartsWith(lines[at], "#")) ++at;
   std::vector<ClassBlock> blocks;
+  std::vector<ObjectMember> objectMembers;  // for CheckNamedNumbers
   std::map<std::string, std::size_t> firstLine;
   while (at < lines.size()) {
     const std::size_t start = at;
@@ -193,6 +282,11 @@ std::vector<ClassBlock> ReadBlocks(const std::vector<std::string>& lines, const 
           objectClass = line.substr(colon + 2);
           return Digits(id) && !objectClass.empty() && objectClass.find(' ') == std::string::npos;
         });
+        const std::string label = countLabel + ", object " + id + " (" + objectClass + ")";
+        if (id != std::to_string(i + 1))
+          throw std::runtime_error(where + ":" + std::to_string(at) + ": " + name + ", " + label +
+                                   ": numbered " + id + " where object " + std::to_string(i + 1) +
+                                   " belongs");
         const std::string& identity = take(
             "the object's GUIDs ('  class GUID ...')",
             [](const std::string& line) { return StartsWith(line, "  class GUID ") && line.size() > 13; });
@@ -204,13 +298,11 @@ std::vector<ClassBlock> ReadBlocks(const std::vector<std::string>& lines, const 
           });
           const std::size_t equals = member.find(" = ", 3);
           values.emplace_back(member.substr(2, equals - 2), member.substr(equals + 3));
+          objectMembers.push_back({at, name + ", " + label, objectClass, count, objects, values.back().first,
+                                   values.back().second});
         }
         classes.push_back(objectClass);
-        made.push_back({{},
-                        countLabel + ", object " + id + " (" + objectClass + ")",
-                        identity.substr(2),
-                        Members(values),
-                        id});
+        made.push_back({{}, label, identity.substr(2), Members(values), id});
       }
       const std::vector<std::string> keys = ByPlace(classes);
       for (std::size_t i = 0; i < made.size(); ++i) {
@@ -220,6 +312,7 @@ std::vector<ClassBlock> ReadBlocks(const std::vector<std::string>& lines, const 
     }
     blocks.push_back(std::move(block));
   }
+  CheckNamedNumbers(blocks, objectMembers, where);
   return blocks;
 }
 
@@ -450,6 +543,10 @@ TEST(CatalogueRecordComparison, NamesClassCountObjectMemberAndBothValues) {
 
 TEST(CatalogueRecordReader, RefusesARecordOutOfShapeNamingTheLine) {
   const std::string record = "# a comment\n" + kRoot + kKid;
+  // The record with CRoot's Children typed as an id list (line 5) and CKid's Bus as a reference.
+  const std::string typed =
+      Replaced(Replaced(record, "format 7\n", "format 7\n    0xE2C0C014 ObjectIDList Children flag 1\n"),
+               "parent CRoot 0x00000001\n", "parent CRoot 0x00000001\n    0x20C00012 reference Bus flag 1\n");
   const std::pair<std::string, std::string> cases[] = {
       {Replaced(record, "class 0 CRoot", "class x CRoot"), "record:2: a class line"},
       {Replaced(record, "    0xE0C10001 guid ObjectGuid", "    0xe0c10001 guid ObjectGuid"),
@@ -472,6 +569,23 @@ TEST(CatalogueRecordReader, RefusesARecordOutOfShapeNamingTheLine) {
       {record.substr(0, record.find("CKid count -1")),
        "record: ends where 'CKid count -1: N objects' should follow"},
       {record + kRoot, "record:27: class CRoot is given twice (first at line 2)"},
+      // The objects of a count are numbered 1, 2, 3 ... in order, and what an id list or a
+      // reference names stands in the count.
+      {Replaced(typed, "CRoot count 0 object 2: CKid", "CRoot count 0 object 9: CKid"),
+       "record:13: CRoot, count 0, object 9 (CKid): numbered 9 where object 2 belongs"},
+      {Replaced(Replaced(typed, "CRoot count 0 object 2: CKid", "CRoot count 0 object 1: CKid"),
+                "CRoot count 0 object 1: CRoot", "CRoot count 0 object 2: CRoot"),
+       "record:7: CRoot, count 0, object 2 (CRoot): numbered 2 where object 1 belongs"},
+      {Replaced(typed, "CKid count -1 object 1: CKid", "CKid count -1 object 2: CKid"),
+       "record:26: CKid, count -1, object 2 (CKid): numbered 2 where object 1 belongs"},
+      {Replaced(typed, "Children = [2]", "Children = [2, 3]"),
+       "record:12: CRoot, count 0, object 1 (CRoot), member Children: names object 3, which count 0 does not "
+       "hold (2 objects)"},
+      {Replaced(typed, "  Side = 0\n", "  Side = 0\n  Bus = 5\n"),
+       "record:17: CRoot, count 0, object 2 (CKid), member Bus: names object 5, which count 0 does not hold "
+       "(2 objects)"},
+      {Replaced(typed, "Children = [2]", "Children = 2"),
+       "record:12: CRoot, count 0, object 1 (CRoot), member Children: 2 is not a value of type ObjectIDList"},
   };
   for (const auto& [text, expected] : cases) {
     try {
@@ -482,6 +596,8 @@ TEST(CatalogueRecordReader, RefusesARecordOutOfShapeNamingTheLine) {
     }
   }
   EXPECT_EQ(ReadBlocks(Lines(record), "record").size(), 2u);
+  EXPECT_EQ(ReadBlocks(Lines(Replaced(typed, "  Side = 0\n", "  Side = 0\n  Bus = 2\n")), "record").size(),
+            2u);
 }
 
 class CatalogueRecordTest : public LibraryTest {};

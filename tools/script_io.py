@@ -1,6 +1,7 @@
 """What the maintenance scripts (tools/identity/generate.py, scripts/catalogue-record.py) share: a
 refusal is one line, with what it echoes of names and paths escaped, and a file is read or written
-only when it is a regular file, a write whole or not at all.
+only when it is a regular file, a write whole or not at all; an interrupt (SIGINT) ends a script
+with one line and status 130.
 
 A FIFO, a device or a socket is never opened for writing and never read: a read would wait for a
 writer for ever (a FIFO) or never end (/dev/zero), and a rename over it would put a regular file in
@@ -10,6 +11,7 @@ import argparse
 import os
 import pathlib
 import stat
+import sys
 import tempfile
 
 _KINDS = ((stat.S_ISDIR, "a folder"), (stat.S_ISFIFO, "a FIFO"), (stat.S_ISCHR, "a character device"),
@@ -34,6 +36,28 @@ def printable(text):
         else:
             out.append("".join(f"\\x{byte:02x}" for byte in char.encode("utf-8", "surrogatepass")))
     return "".join(out)
+
+
+def interruptible(main, lead):
+    """The status of `main()`, or 130 after one line on stderr, led by `lead`, when an interrupt
+    (SIGINT) ends it: the status a shell gives a program that SIGINT ended, without a traceback.
+    A file being written is left as write_whole leaves it on any failure."""
+    try:
+        return main()
+    except KeyboardInterrupt:
+        print(f"{lead}: interrupted", file=sys.stderr)
+        return 130
+
+
+def resolved(path):
+    """`path` made absolute with its symbolic links resolved, as pathlib's resolve() makes it. At a
+    loop of symbolic links, where resolve() raises a RuntimeError (before Python 3.13), it is only
+    made absolute, so that its first use meets the loop as the OSError (ELOOP) that any other
+    unusable path gives."""
+    try:
+        return pathlib.Path(path).resolve()
+    except RuntimeError:
+        return pathlib.Path(os.path.abspath(path))
 
 
 class Arguments(argparse.ArgumentParser):
@@ -75,7 +99,7 @@ def replaceable(path):
     """The permissions a file written to `path` keeps: those of the regular file there, or for a new
     one those the umask allows, as a plain write would give it. NotRegular when `path` is there and
     is not a regular file, FileNotFoundError when its folder is not there (it is not made)."""
-    path = pathlib.Path(path).resolve()
+    path = resolved(path)
     try:
         mode = os.stat(path).st_mode
     except FileNotFoundError:
@@ -93,7 +117,7 @@ def write_whole(path, data):
     then replaces `path`, so that a failed write leaves what stood there as it was. An existing
     file keeps its permissions (and a symbolic link to it stays a link); `replaceable` says what
     is refused, and is asked again just before the rename."""
-    path = pathlib.Path(path).resolve()
+    path = resolved(path)
     mode = replaceable(path)
     fd, temporary = tempfile.mkstemp(dir=path.parent, prefix=f".{path.name}.", suffix=".tmp")
     try:

@@ -56,7 +56,8 @@ row in each file, whose facts are merged), or an --output that is a facts file, 
 is not a regular file (it is left as it is), or whose folder does not exist (it is not made).  The
 line escapes the control characters of what it echoes.  The table is written to a temporary file
 in its folder and renamed over the output once complete, so a failed write leaves no partial
-table.
+table.  An interrupt (SIGINT) ends the generator with one line on stderr and status 130, the
+output as it was or, once renamed, whole.
 
 Usage (from anywhere):
     python3 tools/identity/generate.py [--check] [--committed TABLE | --fresh]
@@ -72,7 +73,8 @@ import sys
 
 REPO = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(REPO / "tools"))
-from script_io import Arguments, NotRegular, printable, read_regular, replaceable, write_whole  # noqa: E402
+from script_io import (Arguments, NotRegular, interruptible, printable, read_regular, replaceable,  # noqa: E402
+                       resolved, write_whole)
 FACT_FILES = (REPO / "tools/identity/facts_core.tsv", REPO / "tools/identity/facts_catalogue.tsv")
 OUTPUT = REPO / "component/class_identity.tsv"
 COMMITTED = OUTPUT
@@ -923,6 +925,18 @@ def refused(message):
     return 2
 
 
+def absent(path):
+    """Whether nothing stands at `path`; a path that names something it cannot reach (a loop of
+    symbolic links) is left to its read to name."""
+    try:
+        os.stat(path)
+    except (FileNotFoundError, NotADirectoryError):
+        return True
+    except OSError:
+        pass
+    return False
+
+
 def main(argv=None):
     ap = Arguments("generate.py: error", description=__doc__.split("\n\n")[0])
     ap.add_argument("--check", action="store_true",
@@ -938,9 +952,9 @@ def main(argv=None):
                         help="generate from the facts alone, without a committed table: for a first "
                              "generation or synthetic facts; never replaces an existing table")
     args = ap.parse_args(argv)
-    paths = tuple(p.resolve() for p in args.facts) if args.facts else FACT_FILES
-    committed = None if args.fresh else args.committed.resolve()
-    if committed is not None and not committed.exists():
+    paths = tuple(resolved(p) for p in args.facts) if args.facts else FACT_FILES
+    committed = None if args.fresh else resolved(args.committed)
+    if committed is not None and absent(committed):
         return refused(f"the committed table {committed} does not exist; name it with --committed, "
                        f"or pass --fresh for a first generation")
     if args.output.is_dir():
@@ -981,4 +995,4 @@ def main(argv=None):
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(interruptible(main, "generate.py"))

@@ -83,11 +83,11 @@ def order_rule(parent, guid):
     return order
 
 
-def run_generator(*args, env=None, cwd=REPO, **options):
+def run_generator(*args, env=None, cwd=REPO, script=GENERATOR, **options):
     # Class names in messages are checked as UTF-8 text, whatever the locale.
     env = dict(os.environ if env is None else env, PYTHONIOENCODING="utf-8")
     options.setdefault("timeout", 300)  # a generator that waits on a FIFO fails, not hangs
-    return subprocess.run([sys.executable, str(GENERATOR), *args], cwd=cwd, env=env,
+    return subprocess.run([sys.executable, str(script), *args], cwd=cwd, env=env,
                           capture_output=True, encoding="utf-8", errors="replace", **options)
 
 
@@ -497,6 +497,17 @@ class BadInput(unittest.TestCase):
             "--committed names a folder": ("catalogue.tsv", ["--committed", "folder", "--output", "out.tsv"],
                                            ["committed table", "folder"]),
             "one facts file given twice": ("core.tsv", ["--output", "out.tsv"], ["core.tsv", "one file"]),
+            # pathlib's resolve() raises a RuntimeError at a loop of links, not the OSError of any
+            # other path that cannot be used.
+            "a facts file is a loop of links": ("loop", ["--output", "out.tsv"],
+                                                ["cannot read the facts file", "loop"]),
+            "--committed is a loop of links": ("catalogue.tsv", ["--committed", "loop", "--output", "out.tsv"],
+                                               ["cannot read the committed table", "loop"]),
+            "--output is a loop of links": ("catalogue.tsv", ["--output", "loop"], ["cannot write", "loop"]),
+            "--output below a loop of links": ("catalogue.tsv", ["--output", "loop/out.tsv"],
+                                               ["cannot write", "loop/out.tsv"]),
+            "--check, --output is a loop of links": ("catalogue.tsv", ["--check", "--output", "loop"],
+                                                     ["cannot read", "loop"]),
         }
         for label, (second, extra, culprits) in cases.items():
             with self.subTest(label), tempfile.TemporaryDirectory() as tmp:
@@ -505,6 +516,7 @@ class BadInput(unittest.TestCase):
                 (tmp / "folder").mkdir()
                 os.mkfifo(tmp / "fifo")
                 (tmp / "link").symlink_to("fifo")
+                (tmp / "loop").symlink_to("loop")
                 (tmp / "stale.tsv").write_text(TABLE.read_text(encoding="utf-8").replace("\n300\t", "\n301\t"),
                                                encoding="utf-8")
                 if label == "--output is a device":
@@ -527,6 +539,18 @@ class BadInput(unittest.TestCase):
             (tmp / "out.tsv").write_bytes(b"an earlier table\n")
             self.assert_refused("a failed write", tmp, ["--output", tmp / "out.tsv"], ["cannot write"],
                                 preexec_fn=small_files)
+
+    def test_an_interrupt_while_the_table_is_written_leaves_the_earlier_one(self):
+        # SIGINT comes once the temporary file is whole, before it is renamed over the table.
+        with tempfile.TemporaryDirectory() as tmp:
+            tmp = pathlib.Path(tmp)
+            (tmp / "out.tsv").write_bytes(b"an earlier table\n")
+            before = folder_state(tmp)
+            result = run_generator(str(GENERATOR), "--output", str(tmp / "out.tsv"),
+                                   script=REPO / "tests" / "fixtures" / "interrupted_at_fsync.py")
+            self.assertEqual((130, ["generate.py: interrupted"]), (result.returncode, result.stderr.splitlines()),
+                             result.stderr)
+            self.assertEqual(before, folder_state(tmp), "the folder changed")
 
     def test_a_rewrite_gives_the_committed_table_and_keeps_the_file_mode(self):
         umask = os.umask(0o022)
