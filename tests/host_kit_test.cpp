@@ -108,6 +108,9 @@ TEST(HostKit, RefusesObjectsItCannotCreateOrRead) {
       {"other_class_made",
        "the factory of CBrokenThing (class id 0x40000002) made an object of class id 0x00000014", ""},
       {"bare_object", "", "object 1 (CBrokenThing) has a class that does not derive from CTqConfigured"},
+      // a child of a class outside the dictionary, which the checks of its classes never see
+      {"child_without_factory",
+       "the metaclass of class id 0x40000005 has no factory to create its objects", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variant);
