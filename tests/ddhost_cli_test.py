@@ -367,6 +367,12 @@ class HostileInput(unittest.TestCase):
                   "object 2 (class id 0x40000003) has no metaclass"),
                  ("broken_child_without_factory.so", (create, create[:2]),
                   "the metaclass of class id 0x40000005 has no factory to create its objects"),
+                 ("broken_self_parent.so", both + (("classes",),),
+                  "dictionary entry 0 (CBrokenThing) names a parent entry of class id 0x40000002, "
+                  "but its metaclass's parent class id is 0x00000014"),
+                 ("broken_null_parent.so", both + (("classes",),),
+                  "dictionary entry 0 (CBrokenThing) names no parent entry, "
+                  "but its metaclass's parent class id is 0x00000014"),
                  ("broken_other_class_made.so", (create, create[:2]),
                   "the factory of CBrokenThing (class id 0x40000002) made an object of class id 0x00000014"),
                  ("broken_shared_member_name.so", both + (("classes",), create[:2]), "has two members named Twice"),

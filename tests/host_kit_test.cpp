@@ -54,6 +54,12 @@ TEST(HostKit, RefusesClassesItCannotTellApartOrDescribe) {
       {"null_factory", "dictionary entry 0 (CBrokenThing) has a metaclass without a factory"},
       {"bare_object",
        "dictionary entry 0 (CBrokenThing) has a class that does not derive from CTqConfigured"},
+      {"self_parent",
+       "dictionary entry 0 (CBrokenThing) names a parent entry of class id 0x40000002, but its "
+       "metaclass's parent class id is 0x00000014"},
+      {"null_parent",
+       "dictionary entry 0 (CBrokenThing) names no parent entry, but its metaclass's parent class id is "
+       "0x00000014"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variant);
