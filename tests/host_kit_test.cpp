@@ -292,6 +292,19 @@ TEST(HostKitWindows, RefusesADllThatCannotLoadWithTheReason) {
   }
 }
 
+// The strings of the string table are UTF-16, printed as UTF-8 as every wide string is; a surrogate
+// that stands alone keeps the three bytes its value would take, which the printing escapes.
+TEST(HostKitWindows, StringTableTextIsUtf8) {
+  hostkit::Library library(Fixture("non_ascii_name"));
+  EXPECT_EQ(library.ResourceString(1776), "Schaltw\xc3\xb6rterbuch \xe2\x9c\x93");
+  EXPECT_EQ(library.ResourceString(2776), "\xf0\x9f\x98\x80") << "a surrogate pair";
+  const std::string lone = library.ResourceString(3776);
+  EXPECT_EQ(lone, "a\xed\xa0\x80z");
+  EXPECT_EQ(hostkit::Printable(lone), "a\\xed\\xa0\\x80z");
+  EXPECT_EQ(hostkit::Quote(lone), "\"a\\\\xed\\\\xa0\\\\x80z\"");
+  EXPECT_EQ(library.ResourceString(1777), "") << "a string the table does not hold";
+}
+
 // The process's current folder for as long as it lives.
 class InFolder {
  public:

@@ -79,7 +79,7 @@ class Library {
   // The entry of the class with that name, or null when no class has it; throws as Classes() does
   // (the library's fault, not the name's).
   const _tqvDictionaryClass* FindEntry(std::string_view className) const;
-  // A string of the library's string table (Windows only; empty elsewhere or when missing).
+  // A string of the library's string table as UTF-8 (Windows only; empty elsewhere or when missing).
   std::string ResourceString(unsigned id) const;
 
  private:
