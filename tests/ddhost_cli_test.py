@@ -221,9 +221,15 @@ class Create(unittest.TestCase):
                  (("create", b"C\xc0\xaf"), 2, r"'C\xc0\xaf'"),
                  (("create", b"C\xe0\x80\xaf"), 2, r"'C\xe0\x80\xaf'"),
                  (("create", b"C\xf0\x80\x80\xaf"), 2, r"'C\xf0\x80\x80\xaf'"),
+                 # overlong forms of the last character of two and of three bytes, in three and four:
+                 # refused only by the least value of each length, not by the bounds of shorter ones
+                 (("create", b"C\xe0\x9f\xbf"), 2, r"'C\xe0\x9f\xbf'"),
+                 (("create", b"C\xf0\x8f\xbf\xbf"), 2, r"'C\xf0\x8f\xbf\xbf'"),
                  # beside them, what is kept: the last character before the surrogates, the first
                  # after them, the least of three bytes and the first after the C1 controls
                  (("create", "C\ud7ff\ue000\u0800\u00a0"), 2, "'C\ud7ff\ue000\u0800\u00a0'"),
+                 # and the last characters of two and three bytes, and the least of four
+                 (("create", "C\u07ff\uffff\U00010000"), 2, "'C\u07ff\uffff\U00010000'"),
                  (("info", "--library", "/no/such\tfolder\n/lib.so"), 1, r"/no/such\tfolder\n/lib.so: no such file")]
         for args, status, echoed in cases:
             with self.subTest(args=args):
@@ -365,6 +371,14 @@ class HostileInput(unittest.TestCase):
                   "dictionary entry 0 (CBrokenThing) has a class that does not derive from CTqConfigured"),
                  ("broken_child_without_metaclass.so", (create, create[:2]),
                   "object 2 (class id 0x40000003) has no metaclass"),
+                 ("broken_child_without_factory.so", (create, create[:2]),
+                  "the metaclass of class id 0x40000005 has no factory to create its objects"),
+                 ("broken_self_parent.so", both + (("classes",),),
+                  "dictionary entry 0 (CBrokenThing) names a parent entry of class id 0x40000002, "
+                  "but its metaclass's parent class id is 0x00000014"),
+                 ("broken_null_parent.so", both + (("classes",),),
+                  "dictionary entry 0 (CBrokenThing) names no parent entry, "
+                  "but its metaclass's parent class id is 0x00000014"),
                  ("broken_other_class_made.so", (create, create[:2]),
                   "the factory of CBrokenThing (class id 0x40000002) made an object of class id 0x00000014"),
                  ("broken_shared_member_name.so", both + (("classes",), create[:2]), "has two members named Twice"),

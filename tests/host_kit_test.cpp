@@ -54,6 +54,12 @@ TEST(HostKit, RefusesClassesItCannotTellApartOrDescribe) {
       {"null_factory", "dictionary entry 0 (CBrokenThing) has a metaclass without a factory"},
       {"bare_object",
        "dictionary entry 0 (CBrokenThing) has a class that does not derive from CTqConfigured"},
+      {"self_parent",
+       "dictionary entry 0 (CBrokenThing) names a parent entry of class id 0x40000002, but its "
+       "metaclass's parent class id is 0x00000014"},
+      {"null_parent",
+       "dictionary entry 0 (CBrokenThing) names no parent entry, but its metaclass's parent class id is "
+       "0x00000014"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variant);
@@ -108,6 +114,9 @@ TEST(HostKit, RefusesObjectsItCannotCreateOrRead) {
       {"other_class_made",
        "the factory of CBrokenThing (class id 0x40000002) made an object of class id 0x00000014", ""},
       {"bare_object", "", "object 1 (CBrokenThing) has a class that does not derive from CTqConfigured"},
+      // a child of a class outside the dictionary, which the checks of its classes never see
+      {"child_without_factory",
+       "the metaclass of class id 0x40000005 has no factory to create its objects", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variant);
@@ -281,6 +290,19 @@ TEST(HostKitWindows, RefusesADllThatCannotLoadWithTheReason) {
     WriteBytes(path, c.spoil(fixture));
     EXPECT_EQ(Refusal([&] { hostkit::Library library(path); }), "cannot load " + path + ": " + c.reason);
   }
+}
+
+// The strings of the string table are UTF-16, printed as UTF-8 as every wide string is; a surrogate
+// that stands alone keeps the three bytes its value would take, which the printing escapes.
+TEST(HostKitWindows, StringTableTextIsUtf8) {
+  hostkit::Library library(Fixture("non_ascii_name"));
+  EXPECT_EQ(library.ResourceString(1776), "Schaltw\xc3\xb6rterbuch \xe2\x9c\x93");
+  EXPECT_EQ(library.ResourceString(2776), "\xf0\x9f\x98\x80") << "a surrogate pair";
+  const std::string lone = library.ResourceString(3776);
+  EXPECT_EQ(lone, "a\xed\xa0\x80z");
+  EXPECT_EQ(hostkit::Printable(lone), "a\\xed\\xa0\\x80z");
+  EXPECT_EQ(hostkit::Quote(lone), "\"a\\\\xed\\\\xa0\\\\x80z\"");
+  EXPECT_EQ(library.ResourceString(1777), "") << "a string the table does not hold";
 }
 
 // The process's current folder for as long as it lives.

@@ -118,7 +118,15 @@ void CNeoPersistBase::GetByClassID(CNeoSwizzler& out, std::int32_t classId, CNeo
     std::snprintf(text, sizeof text, "no class with class id 0x%08X", static_cast<unsigned>(classId));
     throw CNeoError(text);
   }
-  meta->getFactory()(out);
+  // A metaclass may be registered without a factory: it describes a class, but nothing can make one.
+  const NeoFactory factory = meta->getFactory();
+  if (factory == nullptr) {
+    char text[96];
+    std::snprintf(text, sizeof text, "the metaclass of class id 0x%08X has no factory to create its objects",
+                  static_cast<unsigned>(classId));
+    throw CNeoError(text);
+  }
+  factory(out);
 }
 
 void CNeoPersistBase::KeyManager() {}

@@ -102,6 +102,11 @@ ClassFault FaultOf(std::int32_t classId, const CNeoMetaClassBase*& meta,
   return ClassFault::kNone;
 }
 
+// The class id of the entry's parent entry; 0, the persistent root's, where it names none.
+std::int32_t ParentEntryId(const _tqvDictionaryClass& entry) {
+  return entry.parent != nullptr ? entry.parent->classId : 0;
+}
+
 }  // namespace
 
 // Each check first runs over the whole table without a word of text or a set: a table that passes is
@@ -141,7 +146,8 @@ std::vector<DictionaryClass> Library::Classes() const {
   std::unordered_set<std::int32_t> configured(entries.size());
   for (const _tqvDictionaryClass* entry : entries) {
     const CNeoMetaClassBase* meta = nullptr;
-    if (FaultOf(entry->classId, meta, &configured) != ClassFault::kNone || meta->getFactory() == nullptr)
+    if (FaultOf(entry->classId, meta, &configured) != ClassFault::kNone || meta->getFactory() == nullptr ||
+        ParentEntryId(*entry) != meta->getParentClassID())
       break;
     configured.insert(entry->classId);
     classes.push_back({classes.size(), entry, meta, meta->getClassName()});
@@ -163,6 +169,13 @@ std::vector<DictionaryClass> Library::Classes() const {
     // Without a factory the database would call a null pointer to create the class's objects.
     if (meta.getFactory() == nullptr)
       throw std::runtime_error(position + " (" + found.name + ") has a metaclass without a factory");
+    // The entry and the metaclass each name the parent: the host prints the one and follows the
+    // other, so they must be the same class.
+    if (const std::int32_t named = ParentEntryId(*entry); named != meta.getParentClassID())
+      throw std::runtime_error(position + " (" + found.name + ") names " +
+                               (entry->parent != nullptr ? "a parent entry of class id " + Hex32(named)
+                                                         : std::string("no parent entry")) +
+                               ", but its metaclass's parent class id is " + Hex32(meta.getParentClassID()));
     // Two classes under one name, id or GUID: which one the host would take is the dictionary's
     // mistake, not a choice.
     if (!idsSeen.insert(entry->classId).second)

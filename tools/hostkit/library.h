@@ -73,13 +73,13 @@ class Library {
   std::vector<const _tqvDictionaryClass*> Entries() const;
   // Every class of the class table in order, with its metaclass and name; throws std::runtime_error
   // where the dictionary answers wrongly: an entry as Entries() refuses it, a class whose metaclass
-  // ConfiguredClass refuses or has no factory, or two classes that share a name, a class id or a
-  // class GUID.
+  // ConfiguredClass refuses or has no factory, an entry whose parent entry's class id is not its
+  // metaclass's parent class id, or two classes that share a name, a class id or a class GUID.
   std::vector<DictionaryClass> Classes() const;
   // The entry of the class with that name, or null when no class has it; throws as Classes() does
   // (the library's fault, not the name's).
   const _tqvDictionaryClass* FindEntry(std::string_view className) const;
-  // A string of the library's string table (Windows only; empty elsewhere or when missing).
+  // A string of the library's string table as UTF-8 (Windows only; empty elsewhere or when missing).
   std::string ResourceString(unsigned id) const;
 
  private:

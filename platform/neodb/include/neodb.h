@@ -149,7 +149,7 @@ class TQVDB_API CNeoPersistBase : public CNeoParent {
   static void operator delete(void* object, std::size_t size) noexcept;
 
   // Creates an object of the class with that id through its metaclass's factory and makes `out`
-  // refer to it. Throws CNeoError when no metaclass carries the id.
+  // refer to it. Throws CNeoError when no metaclass carries the id or its metaclass has no factory.
   static void GetByClassID(CNeoSwizzler& out, std::int32_t classId, CNeoDatabase* database);
   // Handed to every metaclass; the dictionary never calls it.
   static void KeyManager();
