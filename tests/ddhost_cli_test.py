@@ -532,50 +532,167 @@ class HostileInput(unittest.TestCase):
                     self.assertEqual(done.stdout, "")
 
     DICTIONARY_NEEDED = "Schaltw\u00f6rterbuch \u2713"  # the name of the dictionary they need
+    DECOY_NAME = ""  # the name of the decoy of the same file name (origin/parts/decoy/)
 
     @staticmethod
-    def plain_dlopen_loads(library, cwd=None):
-        """Whether a plain dlopen of the path, in a process of its own, loads the library (a name
-        without a folder taken as the program takes it: a file in the current folder)."""
+    def plain_dlopen_maps(library, cwd=None):
+        """The files that a plain dlopen of the path, in a process of its own, maps, or None where it
+        fails (a name without a folder taken as the program takes it: a file in the current folder)."""
         if "/" not in library:
             library = "./" + library
-        done = subprocess.run([sys.executable, "-c", "import ctypes, sys; ctypes.CDLL(sys.argv[1])", library],
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60, cwd=cwd)
-        return done.returncode == 0
+        script = ("import ctypes, sys; ctypes.CDLL(sys.argv[1]); "
+                  "print('\\n'.join(f[5] for f in (l.rstrip('\\n').split(None, 5) for l in open('/proc/self/maps')) "
+                  "if len(f) == 6))")
+        done = subprocess.run([sys.executable, "-c", script, library], stdin=subprocess.DEVNULL, capture_output=True,
+                              text=True, timeout=60, cwd=cwd)
+        return set(done.stdout.splitlines()) if done.returncode == 0 else None
 
-    def assertLoadsAsDlopenDoes(self, done, library, cwd=None):
-        if self.plain_dlopen_loads(library, cwd):
+    @classmethod
+    def plain_dlopen_loads(cls, library, cwd=None):
+        return cls.plain_dlopen_maps(library, cwd) is not None
+
+    def assertLoadsAsDlopenDoes(self, done, library, cwd=None, decoys=()):
+        """The host program loaded the library where a plain dlopen does, with the same dictionary (the
+        real one or a decoy), and failed with one line where that fails."""
+        mapped = self.plain_dlopen_maps(library, cwd)
+        if mapped is not None:
             self.assertEqual(done.returncode, 0, done.stderr)
-            self.assertEqual(json.loads(done.stdout)["name"], self.DICTIONARY_NEEDED)
+            decoy = any(os.path.realpath(path) in mapped for path in decoys)
+            self.assertEqual(json.loads(done.stdout)["name"], self.DECOY_NAME if decoy else self.DICTIONARY_NEEDED)
         else:
             self.assertFailsCleanly(done, "cannot load")
 
+    def lay_out(self, files):
+        """The files under the test's folder: each relative path a part of origin/parts/ (by its file
+        name), the real dictionary ("real"), its decoy ("decoy") or the dictionary named 0 ("zero"), a
+        folder ("folder"), a file that is
+        no library ("text"), or a symbolic link ("link", target). Answers the decoys' paths."""
+        parts = os.path.join(FIXTURES, "origin", "parts")
+        sources = {"real": os.path.join(FIXTURES, "origin", "lib", "origin_dictionary.so"),
+                   "decoy": os.path.join(parts, "decoy", "origin_dictionary.so"),
+                   "zero": os.path.join(FIXTURES, "zero", "0")}
+        decoys = []
+        for relative, what in files.items():
+            path = os.path.join(self.folder, relative)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            if isinstance(what, tuple):
+                os.symlink(what[1], path)
+            elif what == "folder":
+                os.makedirs(path)
+            elif what == "text":
+                with open(path, "w") as text:
+                    text.write("no library\n")
+            else:
+                shutil.copy(sources.get(what, os.path.join(parts, what)), path)
+                if what == "decoy":
+                    decoys.append(path)
+        return decoys
+
     def test_what_a_library_needs_from_folders_its_run_path_names_by_origin(self):
-        """$ORIGIN is the folder of the path the library is loaded by, symbolic links as they stand:
-        the library loads where a plain dlopen of that path loads it, and fails with one line where
-        that fails."""
+        """$ORIGIN is the folder of the path the library is loaded by, symbolic links as they stand, as
+        the loader reads it: the library loads where a plain dlopen of that path loads it, with the
+        same dictionary, and fails with one line where that fails. Where the host cannot load it as
+        the loader would (libraries that need each other, an empty run-path entry before a folder
+        named by $ORIGIN, $LIB), a library that a plain dlopen loads is refused with one line."""
         origin = os.path.join(FIXTURES, "origin")
         linked_folder = os.path.join(self.folder, "linked_bin")
         os.symlink(os.path.join(origin, "bin"), linked_folder)
         linked_file = os.path.join(self.folder, "linked.so")
         os.symlink(os.path.join(origin, "needs_origin_sub.so"), linked_file)
-        # library, current folder
-        cases = [(os.path.join(origin, "needs_origin_sub.so"), None),        # $ORIGIN/lib
-                 (os.path.join(origin, "lib", "needs_origin_dot.so"), None),  # $ORIGIN/.
-                 (os.path.join(origin, "bin", "needs_origin_parent.so"), None),  # $ORIGIN/../lib
-                 (os.path.join(origin, "needs_origin_braced.so"), None),     # /no/such/folder:${ORIGIN}/lib/
-                 (os.path.join(origin, "needs_origin_rpath.so"), None),      # a DT_RPATH of $ORIGIN/lib
-                 ("needs_origin_sub.so", origin),                            # a name in the current folder
-                 (os.path.join(linked_folder, "needs_origin_parent.so"), None),  # through a linked folder
-                 (linked_file, None)]                                        # a link elsewhere: not found
-        loaded = 0
-        for library, cwd in cases:
-            with self.subTest(library=library):
-                done = subprocess.run([DDHOST, "info", "--json", "--library", library], capture_output=True,
-                                      text=True, timeout=60, cwd=cwd)
-                self.assertLoadsAsDlopenDoes(done, library, cwd)
-                loaded += done.returncode == 0
-        self.assertEqual(loaded, len(cases) - 1, "only the link elsewhere fails")
+        two = "needs_origin_two.so"  # $ORIGIN/first:$ORIGIN/lib, the real dictionary in lib
+        # library, current folder, whether a plain dlopen loads it, why the host refuses it (or None:
+        # as dlopen does), the files laid out for it
+        cases = [(os.path.join(origin, "needs_origin_sub.so"), None, True, None, {}),        # $ORIGIN/lib
+                 (os.path.join(origin, "lib", "needs_origin_dot.so"), None, True, None, {}),  # $ORIGIN/.
+                 (os.path.join(origin, "bin", "needs_origin_parent.so"), None, True, None, {}),  # $ORIGIN/../lib
+                 (os.path.join(origin, "needs_origin_braced.so"), None, True, None, {}),  # /no/such/folder:${ORIGIN}/lib/
+                 (os.path.join(origin, "needs_origin_rpath.so"), None, True, None, {}),   # a DT_RPATH of $ORIGIN/lib
+                 ("needs_origin_sub.so", origin, True, None, {}),                         # a name in the current folder
+                 (os.path.join(linked_folder, "needs_origin_parent.so"), None, True, None, {}),  # a linked folder
+                 (linked_file, None, False, None, {}),                                    # a link elsewhere
+                 # The name ends before a character that is no letter, digit or '_'.
+                 ("dash/needs_origin_dash.so", None, True, None,                          # $ORIGIN-lib
+                  {"dash/needs_origin_dash.so": "needs_origin_dash.so", "dash-lib/origin_dictionary.so": "real"}),
+                 ("word/needs_origin_word.so", None, True, None,                          # $ORIGINX:$ORIGIN_x:$ORIGIN.d
+                  {"word/needs_origin_word.so": "needs_origin_word.so", "word.d/origin_dictionary.so": "real",
+                   "word_x/origin_dictionary.so": "decoy", "wordX/origin_dictionary.so": "decoy"}),
+                 ("word2/needs_origin_word.so", "word2", True, None,                      # $ORIGIN_x of the current folder
+                  {"word2/needs_origin_word.so": "needs_origin_word.so", "word2.d/origin_dictionary.so": "real",
+                   "word2/$ORIGIN_x/origin_dictionary.so": "decoy"}),
+                 ("lib_token/needs_origin_lib_token.so", None, True, "$LIB",              # $ORIGIN/$LIB:$ORIGIN/lib
+                  {"lib_token/needs_origin_lib_token.so": "needs_origin_lib_token.so",
+                   "lib_token/lib/origin_dictionary.so": "real",
+                   "lib_token/lib/x86_64-linux-gnu/origin_dictionary.so": "decoy",
+                   "lib_token/lib/i386-linux-gnu/origin_dictionary.so": "decoy",
+                   "lib_token/lib64/origin_dictionary.so": "decoy"}),
+                 # Libraries that need each other, and two that need one library.
+                 ("cycle/needs_origin_cycle.so", None, True, "need each other",
+                  {"cycle/needs_origin_cycle.so": "needs_origin_cycle.so", "cycle/lib/libvcyca.so": "libvcyca.so",
+                   "cycle/lib/libvcycb.so": "libvcycb.so", "cycle/lib/origin_dictionary.so": "real"}),
+                 ("diamond/needs_origin_diamond.so", None, True, None,
+                  {"diamond/needs_origin_diamond.so": "needs_origin_diamond.so", "diamond/lib/libvdiab.so": "libvdiab.so",
+                   "diamond/lib/libvdiac.so": "libvdiac.so", "diamond/lib/libvdiad.so": "libvdiad.so",
+                   "diamond/lib/origin_dictionary.so": "real"}),
+                 # What stands in the first folder: the loader's search ends there, or goes on.
+                 ("loop/" + two, None, False, None, {"loop/" + two: two, "loop/lib/origin_dictionary.so": "real",
+                                                     "loop/first/origin_dictionary.so": ("link", "origin_dictionary.so")}),
+                 ("not_folder/" + two, None, False, None,
+                  {"not_folder/" + two: two, "not_folder/lib/origin_dictionary.so": "real", "not_folder/first/file": "text",
+                   "not_folder/first/origin_dictionary.so": ("link", "file/origin_dictionary.so")}),
+                 ("a_folder/" + two, None, False, None, {"a_folder/" + two: two, "a_folder/lib/origin_dictionary.so": "real",
+                                                         "a_folder/first/origin_dictionary.so": "folder"}),
+                 ("no_library/" + two, None, False, None,
+                  {"no_library/" + two: two, "no_library/lib/origin_dictionary.so": "real",
+                   "no_library/first/origin_dictionary.so": "text"}),
+                 ("dangling/" + two, None, True, None,
+                  {"dangling/" + two: two, "dangling/lib/origin_dictionary.so": "real",
+                   "dangling/first/origin_dictionary.so": ("link", "nowhere")}),
+                 ("first_a_file/" + two, None, True, None, {"first_a_file/" + two: two, "first_a_file/first": "text",
+                                                            "first_a_file/lib/origin_dictionary.so": "real"}),
+                 ("first_a_loop/" + two, None, True, None,
+                  {"first_a_loop/" + two: two, "first_a_loop/first": ("link", "first"),
+                   "first_a_loop/lib/origin_dictionary.so": "real"}),
+                 ("decoy_first/" + two, None, True, None,
+                  {"decoy_first/" + two: two, "decoy_first/lib/origin_dictionary.so": "real",
+                   "decoy_first/first/origin_dictionary.so": "decoy"}),
+                 # Empty run-path entries: the current folder.
+                 ("empty_first/needs_origin_empty_first.so", "empty_first/here", True, "empty entry",
+                  {"empty_first/needs_origin_empty_first.so": "needs_origin_empty_first.so",
+                   "empty_first/lib/origin_dictionary.so": "real", "empty_first/here/origin_dictionary.so": "decoy"}),
+                 ("empty_between/needs_origin_empty_between.so", "empty_between/here", True, "empty entry",
+                  {"empty_between/needs_origin_empty_between.so": "needs_origin_empty_between.so",
+                   "empty_between/lib/origin_dictionary.so": "real", "empty_between/here/origin_dictionary.so": "decoy"}),
+                 ("empty_last/needs_origin_empty_last.so", "empty_last/here", True, None,  # nothing of $ORIGIN after it
+                  {"empty_last/needs_origin_empty_last.so": "needs_origin_empty_last.so",
+                   "empty_last/here/origin_dictionary.so": "decoy"}),
+                 # A DT_RPATH serves a library that has no run path of its own; a DT_RUNPATH does not.
+                 ("inherit/needs_origin_inherit.so", None, True, None,
+                  {"inherit/needs_origin_inherit.so": "needs_origin_inherit.so", "inherit/lib/libvmid.so": "libvmid.so",
+                   "inherit/lib/origin_dictionary.so": "real"}),
+                 ("runpath_mid/needs_origin_runpath_mid.so", None, False, None,
+                  {"runpath_mid/needs_origin_runpath_mid.so": "needs_origin_runpath_mid.so",
+                   "runpath_mid/lib/libvmid.so": "libvmid.so", "runpath_mid/lib/origin_dictionary.so": "real"}),
+                 # A DT_RPATH of $ORIGIN serves a library found elsewhere that needs 0: the one beside it,
+                 # never the host's standard input (a library here).
+                 ("zero_alone/needs_origin_zero_inherit.so", None, False, None,
+                  {"zero_alone/needs_origin_zero_inherit.so": "needs_origin_zero_inherit.so"}),
+                 ("zero_beside/needs_origin_zero_inherit.so", None, True, None,
+                  {"zero_beside/needs_origin_zero_inherit.so": "needs_origin_zero_inherit.so", "zero_beside/0": "zero"})]
+        stdin = os.path.join(origin, "parts", "decoy", "origin_dictionary.so")
+        for library, cwd, loads, refused, files in cases:
+            with self.subTest(library=library, cwd=cwd):
+                decoys = self.lay_out(files)
+                if files:
+                    library = os.path.join(self.folder, library)
+                    cwd = os.path.join(self.folder, cwd) if cwd else None
+                self.assertEqual(self.plain_dlopen_loads(library, cwd), loads, "the fixture is not what it should be")
+                with open(stdin, "rb") as library_file:
+                    done = subprocess.run([DDHOST, "info", "--json", "--library", library], capture_output=True,
+                                          text=True, timeout=60, cwd=cwd, stdin=library_file)
+                if refused is None:
+                    self.assertLoadsAsDlopenDoes(done, library, cwd, decoys)
+                else:
+                    self.assertFailsCleanly(done, refused)
 
     def run_with_stdin(self, library, stdin):
         """The program run on the library with a standard input that is a pipe nobody writes to, or a

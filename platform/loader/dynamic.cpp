@@ -52,13 +52,19 @@ Dynamic DynamicOf(const Reader& file) {
   for (std::uint64_t at : needed) {
     if (const std::string name = text(at); !name.empty()) dynamic.needed.push_back(name);
   }
-  const std::string path = hasRunpath ? text(runpath) : hasRpath ? text(rpath) : std::string();
+  // Every entry is kept, empty ones too: the loader takes those for the current folder.
+  auto split = [](const std::string& path) {
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; !path.empty() && start <= path.size();) {
+      const std::size_t colon = std::min(path.find(':', start), path.size());
+      parts.push_back(path.substr(start, colon - start));
+      start = colon + 1;
+    }
+    return parts;
+  };
+  if (hasRpath) dynamic.rpath = split(text(rpath));
   dynamic.runPathAfterEnvironment = hasRunpath;
-  for (std::size_t start = 0; !path.empty() && start <= path.size();) {
-    const std::size_t colon = std::min(path.find(':', start), path.size());
-    if (colon > start) dynamic.runPath.push_back(path.substr(start, colon - start));
-    start = colon + 1;
-  }
+  dynamic.runPath = hasRunpath ? split(text(runpath)) : dynamic.rpath;
   return dynamic;
 }
 

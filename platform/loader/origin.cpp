@@ -17,15 +17,23 @@ namespace {
 // The folder of a descriptor's name: what the loader takes for $ORIGIN of a library loaded by it.
 constexpr char kDescriptors[] = "/proc/self/fd";
 
-// The length of the $ORIGIN or ${ORIGIN} that starts at `text` (at its '$'), or 0. As the loader
-// reads it, the bare form is a word of its own: it ends the text or a '/' follows it.
-std::size_t OriginAt(const std::string& text, std::size_t at) {
-  constexpr std::string_view bare = "$ORIGIN", braced = "${ORIGIN}";
-  const std::string_view rest = std::string_view(text).substr(at);
-  if (rest.starts_with(braced)) return braced.size();
-  if (rest.starts_with(bare) && (rest.size() == bare.size() || rest[bare.size()] == '/')) return bare.size();
-  return 0;
+// The length of the token `name` ($NAME or ${NAME}) that starts at `text`'s '$' at `at`, or 0. As
+// the loader reads it, the bare form's name ends at the first character that is neither a letter,
+// a digit nor '_': "$ORIGIN-lib" and "$ORIGIN.x" hold $ORIGIN, "$ORIGINX" and "$ORIGIN_x" do not.
+std::size_t TokenAt(const std::string& text, std::size_t at, std::string_view name) {
+  const std::string_view rest = std::string_view(text).substr(at + 1);
+  if (rest.starts_with('{'))
+    return rest.substr(1).starts_with(name) && rest.size() > name.size() + 1 && rest[name.size() + 1] == '}'
+               ? name.size() + 3
+               : 0;
+  if (!rest.starts_with(name)) return 0;
+  const char next = rest.size() > name.size() ? rest[name.size()] : '\0';
+  const bool partOfName = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') ||
+                          (next >= '0' && next <= '9') || next == '_';
+  return partOfName ? 0 : name.size() + 1;
 }
+
+std::size_t OriginAt(const std::string& text, std::size_t at) { return TokenAt(text, at, "ORIGIN"); }
 
 bool IsNumber(const std::string& text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
@@ -106,6 +114,13 @@ bool NamesOrigin(const std::string& text) {
   return false;
 }
 
+bool NamesOtherToken(const std::string& text) {
+  for (std::size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 1)) {
+    if (TokenAt(text, at, "LIB") != 0 || TokenAt(text, at, "PLATFORM") != 0) return true;
+  }
+  return false;
+}
+
 std::string WithOrigin(const std::string& text, const std::string& origin) {
   std::string out;
   for (std::size_t at = 0; at < text.size();) {
@@ -119,19 +134,28 @@ std::string WithOrigin(const std::string& text, const std::string& origin) {
   return out;
 }
 
+namespace {
+
+std::string AmongDescriptors(const std::string& name, const std::string& where) {
+  return "it needs " + name + ", which the loader would look for among the host's own descriptors (" + where +
+         ")";
+}
+
+}  // namespace
+
+std::string DescriptorEntryProblem(const std::string& entry, const std::string& name) {
+  if (!NamesOrigin(entry)) return {};
+  const std::string folder = WithOrigin(entry, kDescriptors);
+  return MayFind(folder, name) ? AmongDescriptors(name, folder + "/" + name) : std::string();
+}
+
 std::string DescriptorSearchProblem(File& file) {
   const Dynamic& dynamic = ReadDynamic(file);
-  auto problem = [](const std::string& name, const std::string& where) {
-    return "it needs " + name + ", which the loader would look for among the host's own descriptors (" +
-           where + ")";
-  };
   for (const std::string& name : dynamic.needed) {
-    if (NamesOrigin(name)) return problem(name, WithOrigin(name, kDescriptors));
+    if (NamesOrigin(name)) return AmongDescriptors(name, WithOrigin(name, kDescriptors));
     if (name.find('/') != std::string::npos || IsKnownToLoader(name)) continue;
     for (const std::string& entry : dynamic.runPath) {
-      if (!NamesOrigin(entry)) continue;
-      const std::string folder = WithOrigin(entry, kDescriptors);
-      if (MayFind(folder, name)) return problem(name, folder + "/" + name);
+      if (std::string problem = DescriptorEntryProblem(entry, name); !problem.empty()) return problem;
     }
   }
   return {};

@@ -4,7 +4,6 @@
 
 #if !defined(_WIN32)
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -20,18 +19,18 @@ class Neighbours {
   ~Neighbours() { Free(); }
 
   // Checks and loads, dependencies before dependents, what the open file `opened` (at `file`, the
-  // path the loader would load it by) needs from the folders its run path names by $ORIGIN; throws
-  // std::runtime_error naming `path` and the library that failed.
+  // path the loader would load it by) needs, directly or through other libraries, from the folders
+  // that its run path, or a DT_RPATH that serves it, names by $ORIGIN; throws std::runtime_error
+  // naming `path` and the library that failed, or why the host cannot tell which file the loader
+  // would take.
   void Load(const std::string& path, const std::string& file, library_file::File& opened);
   // Unloads them, dependents first.
   void Free();
 
  private:
-  void LoadFrom(const std::string& path, const std::string& file, library_file::File& opened,
-                std::set<std::string>& visited);
-  // The library `file` that the loader would take for `name`, checked and loaded with what it needs.
-  void LoadNeeded(const std::string& path, const std::string& file, const std::string& name,
-                  std::set<std::string>& visited);
+  // The library `file` that the loader would take for `name`, checked and loaded; what it needs
+  // from such folders is loaded already.
+  void LoadNeeded(const std::string& path, const std::string& file, const std::string& name);
   std::vector<void*> loaded_;
 };
 

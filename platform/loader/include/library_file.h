@@ -45,13 +45,16 @@ std::vector<std::string> ReadImports(Handle handle);
 std::string SystemError(unsigned long error, const std::string& file);
 #else
 // What the open ELF file's dynamic section names: the libraries it needs, in order, and its run
-// path (DT_RUNPATH, or DT_RPATH without one) split at colons. Empty where there is none or the
-// headers cannot be read. The loader searches a DT_RUNPATH after the folders of LD_LIBRARY_PATH, a
-// DT_RPATH before them.
+// path (DT_RUNPATH, or DT_RPATH without one) split at colons, empty entries kept (the loader takes
+// them for the current folder). Empty where there is none or the headers cannot be read. The loader
+// searches a DT_RUNPATH after the folders of LD_LIBRARY_PATH, a DT_RPATH before them. A DT_RPATH
+// (`rpath`, split the same way) also serves the libraries that this one has the loader load, and
+// theirs in turn, where they have no DT_RUNPATH of their own, whether or not this one has one.
 struct Dynamic {
   std::vector<std::string> needed;
   std::vector<std::string> runPath;
   bool runPathAfterEnvironment = false;
+  std::vector<std::string> rpath;
 };
 
 // An open file and what has been read of it, each read once: its status, its first bytes (where its
@@ -108,6 +111,10 @@ bool IsKnownToLoader(const std::string& name);
 bool NamesOrigin(const std::string& text);
 std::string WithOrigin(const std::string& text, const std::string& origin);
 
+// Whether `text` holds $LIB or $PLATFORM (or ${LIB}, ${PLATFORM}), which the loader replaces by
+// folder names of its own build and of the processor.
+bool NamesOtherToken(const std::string& text);
+
 // What the open ELF file's dynamic section names (see Dynamic).
 const Dynamic& ReadDynamic(File& file);
 
@@ -117,6 +124,12 @@ const Dynamic& ReadDynamic(File& file);
 // that a folder its run path names by $ORIGIN may hold there (a descriptor's number, say), is
 // refused. Load() refuses such a file.
 std::string DescriptorSearchProblem(File& file);
+
+// Why the loader, looking for `name` in the folder that the run-path entry `entry` names, could take
+// it from among the process's own descriptors where the entry's library was loaded by its
+// descriptor's name, or empty: the check of DescriptorSearchProblem for one entry, for the entries
+// of a DT_RPATH that serves the libraries the loader loads for that library.
+std::string DescriptorEntryProblem(const std::string& entry, const std::string& name);
 #endif
 
 }  // namespace library_file
