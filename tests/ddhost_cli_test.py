@@ -440,30 +440,55 @@ class HostileInput(unittest.TestCase):
         self.assertEqual(obj["members"][thing["members"][3]["name"]], 7)
 
     def test_a_failure_at_every_allocation_prints_no_output(self):
-        """Once the library has loaded, each allocation of a graph's creation and printing fails in
-        turn: every run ends with status 1, one line and nothing on stdout."""
+        """Once a dictionary has loaded, each allocation of what follows fails in turn: of a graph's
+        creation and printing, or of the load of a library needed beside the dictionary. Every run
+        ends with status 1, one line and nothing on stdout, and leaves no library's file open that the
+        run without a failure does not leave open."""
         preload = os.path.join(FIXTURES, "fail_allocation_preload.so")
-        command = ("create", "CVELRAKPXI7317BaseCapabilities", "--json")
+        chain = os.path.join(FIXTURES, "origin", "needs_origin_chain.so")
 
-        def with_failure(n, count_file=None):
-            env = dict(os.environ, LD_PRELOAD=preload, VELRAK_FAIL_ALLOCATION=str(n))
-            if count_file:
-                env["VELRAK_ALLOCATIONS_FILE"] = count_file
-            return run(*command, env=env)
+        def graph_made(out, _):
+            self.assertEqual(len(json.loads(out)["objects"]), 14)
 
-        counted = os.path.join(self.folder, "allocations")
-        whole = with_failure(1 << 62, counted)
-        self.assertEqual(whole.returncode, 0, whole.stderr)
-        self.assertEqual(len(json.loads(whole.stdout)["objects"]), 14)
-        with open(counted) as f:
-            allocations = int(f.read())
-        self.assertGreater(allocations, 1000)
-        with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 4) as pool:
-            runs = list(pool.map(with_failure, range(1, allocations + 1)))
-        wrong = [(n, done.returncode, done.stdout[:60], done.stderr[:200])
-                 for n, done in enumerate(runs, 1)
-                 if done.returncode != 1 or done.stdout or len(done.stderr.strip().splitlines()) != 1]
-        self.assertEqual(wrong[:5], [], f"{len(wrong)} of {allocations} failures ended otherwise")
+        def dictionary_read_and_all_closed(out, left_open):
+            self.assertEqual(json.loads(out)["name"], self.DICTIONARY_NEEDED)
+            self.assertEqual(left_open, set())
+
+        # the command, at least how many allocations follow the dictionary's load, and the check of
+        # the run without a failure (its stdout, and the library files it leaves open)
+        cases = [(("create", "CVELRAKPXI7317BaseCapabilities", "--json"), 1000, graph_made),
+                 # The dictionary it needs through needs_origin_dot.so loads first: the allocations
+                 # of the load of needs_origin_dot.so, then of its own, fail.
+                 (("info", "--json", "--library", chain), 10, dictionary_read_and_all_closed)]
+        for n_case, (command, at_least, check_whole) in enumerate(cases):
+            with self.subTest(command=command):
+                folder = os.path.join(self.folder, str(n_case))
+                os.mkdir(folder)
+
+                def with_failure(n, count_file=None):
+                    open_files = os.path.join(folder, f"open{n}")
+                    env = dict(os.environ, LD_PRELOAD=preload, VELRAK_FAIL_ALLOCATION=str(n),
+                               VELRAK_OPEN_FILES_FILE=open_files)
+                    if count_file:
+                        env["VELRAK_ALLOCATIONS_FILE"] = count_file
+                    done = run(*command, env=env)
+                    with open(open_files) as f:
+                        return done, {line for line in f.read().splitlines() if line.endswith(".so")}
+
+                counted = os.path.join(folder, "allocations")
+                whole, left_open = with_failure(1 << 62, counted)
+                self.assertEqual(whole.returncode, 0, whole.stderr)
+                check_whole(whole.stdout, left_open)
+                with open(counted) as f:
+                    allocations = int(f.read())
+                self.assertGreater(allocations, at_least)
+                with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 4) as pool:
+                    runs = list(pool.map(with_failure, range(1, allocations + 1)))
+                wrong = [(n, done.returncode, done.stdout[:60], done.stderr[:200], sorted(files - left_open))
+                         for n, (done, files) in enumerate(runs, 1)
+                         if done.returncode != 1 or done.stdout or len(done.stderr.strip().splitlines()) != 1
+                         or files - left_open]
+                self.assertEqual(wrong[:5], [], f"{len(wrong)} of {allocations} failures ended otherwise")
 
     def copy_of_the_build(self):
         """The host program and the libraries beside it, in a folder of their own; its path."""

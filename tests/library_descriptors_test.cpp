@@ -1,6 +1,7 @@
 // The Linux stand-in of the system loader keeps a library's file open while the loader names the
 // library by its descriptor. Once every load of a file is freed, no descriptor of it stays open,
-// however many threads loaded it at once and however many files were loaded.
+// however many threads loaded it at once, however many files were loaded and however a load
+// failed.
 #if !defined(_WIN32)
 
 #include <dlfcn.h>
@@ -12,11 +13,14 @@
 #include <atomic>
 #include <filesystem>
 #include <latch>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/win.h"
+#include "library_file.h"
+#include "neodb.h"
 #include "tools/hostkit/hostkit.h"
 
 namespace velrak_test {
@@ -91,6 +95,40 @@ TEST_F(LibraryDescriptors, MoreFilesThanCanBeKeptLeaveNoneOpen) {
   EXPECT_GE(modules.size(), 32u);
   for (HMODULE module : modules) FreeLibrary(module);
   for (const fs::path& copy : copies) EXPECT_EQ(DescriptorsOpenOn(copy), 0) << copy;
+}
+
+// An allocation that fails while a file is checked or loaded, each one in turn, leaves no
+// descriptor of it open: the check closes the file it opened, and the load, which takes the
+// descriptor over whatever happens, closes it before the exception leaves it, once.
+TEST_F(LibraryDescriptors, AnAllocationFailingAsAFileIsCheckedOrLoadedLeavesNoneOpen) {
+  const fs::path library = folder_ / "rpc_fails.so";
+  fs::copy_file(fs::path(hostkit::ProgramFolder()) / "rpc_fails.so", library);
+  int failedInLoad = 0;
+  for (std::int64_t n = 1;; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    library_file::File checked(library_file::kNoFile);
+    std::string error;
+    void* loaded = nullptr;
+    bool opened = false, threw = false;
+    NeoTestHooks::FailAllocation(n);
+    try {
+      opened = library_file::OpenAndCheck(library.string(), checked).handle != library_file::kNoFile;
+      if (opened) loaded = library_file::Load(checked, RTLD_NOW | RTLD_LOCAL, error);
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    const bool failed = NeoTestHooks::AllocationsCounted() >= n;
+    NeoTestHooks::FailAllocation(0);
+    failedInLoad += threw && opened;
+    EXPECT_EQ(threw, failed);
+    library_file::Free(loaded);
+    EXPECT_EQ(DescriptorsOpenOn(library), 0);
+    if (!failed) {
+      EXPECT_NE(loaded, nullptr) << error;
+      break;
+    }
+  }
+  EXPECT_GT(failedInLoad, 0) << "no allocation of the load failed";
 }
 
 TEST_F(LibraryDescriptors, ALibraryThatLoadsAndFreesOthersAsItLoadsAndUnloadsLeavesNoneOpen) {

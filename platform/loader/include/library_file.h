@@ -83,8 +83,9 @@ OpenFile OpenAndCheck(const std::string& path, File& checked);
 
 // The open file loaded by the system loader (dlopen with `mode`), or null with the loader's message
 // in `error`. The loader opens it again by its descriptor's name, so it loads that very file; the
-// descriptor stays open while the library is loaded and is taken over, whatever the outcome. A file
-// that DescriptorSearchProblem() refuses is not loaded, nor one while 64 files are loaded by their
+// descriptor stays open while the library is loaded and is taken over, whatever the outcome (an
+// exception, no memory say, included): the caller never closes it. A file that
+// DescriptorSearchProblem() refuses is not loaded, nor one while 64 files are loaded by their
 // descriptors.
 void* Load(File& file, int mode, std::string& error);
 // Unloads a library that Load() gave, and closes its descriptor once the loader has let it go.
