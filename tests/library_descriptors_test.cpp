@@ -1,7 +1,8 @@
 // The Linux stand-in of the system loader keeps a library's file open while the loader names the
 // library by its descriptor. Once every load of a file is freed, no descriptor of it stays open,
 // however many threads loaded it at once, however many files were loaded and however a load
-// failed.
+// failed. Where the words of a refusal matter, the files are loaded as the stand-in loads them,
+// through library_file::Load.
 #if !defined(_WIN32)
 
 #include <dlfcn.h>
@@ -83,17 +84,41 @@ TEST_F(LibraryDescriptors, LoadsFromManyThreadsAtOnceLeaveNoneOpen) {
 }
 
 TEST_F(LibraryDescriptors, MoreFilesThanCanBeKeptLeaveNoneOpen) {
-  // Each copy is a file of its own, so each load keeps a descriptor of its own: more than the
-  // stand-in keeps, so some loads may be refused, but none leaves its descriptor behind.
+  // Each copy is a file of its own, so each load keeps a descriptor of its own: 64 are kept. While
+  // they are held the next file is refused, its descriptor closed; once one is freed it loads, and
+  // once all are freed none stays open.
+  constexpr std::size_t kKept = 64;
   std::vector<fs::path> copies;
-  std::vector<HMODULE> modules;
-  for (int i = 0; i < 100; ++i) {
-    copies.push_back(CopyOfTheRpcLibrary("qvrpc" + std::to_string(i) + ".so"));
-    if (HMODULE module = LoadLibraryExA(copies.back().c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH))
-      modules.push_back(module);
+  for (std::size_t i = 0; i <= kKept; ++i) copies.push_back(CopyOfTheRpcLibrary("qvrpc" + std::to_string(i) + ".so"));
+  auto load = [](const fs::path& path, std::string& error) -> void* {
+    const library_file::OpenFile opened = library_file::Open(path.string());
+    if (opened.handle == library_file::kNoFile) {
+      error = opened.problem;
+      return nullptr;
+    }
+    library_file::File file(opened.handle);
+    return library_file::Load(file, RTLD_NOW | RTLD_LOCAL, error);
+  };
+  std::vector<void*> modules;
+  for (std::size_t i = 0; i < kKept; ++i) {
+    std::string error;
+    void* module = load(copies[i], error);
+    ASSERT_NE(module, nullptr) << "load " << i << ": " << error;
+    modules.push_back(module);
+    EXPECT_EQ(DescriptorsOpenOn(copies[i]), 1) << copies[i];
   }
-  EXPECT_GE(modules.size(), 32u);
-  for (HMODULE module : modules) FreeLibrary(module);
+  std::string error;
+  void* beyond = load(copies[kKept], error);
+  EXPECT_EQ(beyond, nullptr) << "a load beyond the " << kKept << " kept";
+  EXPECT_EQ(error, "too many libraries are loaded from their files");
+  library_file::Free(beyond);
+  EXPECT_EQ(DescriptorsOpenOn(copies[kKept]), 0) << "the refused file's descriptor stays open";
+  library_file::Free(modules.front());
+  EXPECT_EQ(DescriptorsOpenOn(copies.front()), 0);
+  void* last = load(copies[kKept], error);
+  EXPECT_NE(last, nullptr) << "refused once one was freed: " << error;
+  modules.front() = last;
+  for (void* module : modules) library_file::Free(module);
   for (const fs::path& copy : copies) EXPECT_EQ(DescriptorsOpenOn(copy), 0) << copy;
 }
 
