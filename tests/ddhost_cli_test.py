@@ -612,18 +612,94 @@ class HostileInput(unittest.TestCase):
         with open(self.library, "rb") as library_file:
             return subprocess.run(command, stdin=library_file, capture_output=True, text=True, timeout=60)
 
+    @staticmethod
+    def number(data, at, width=8):
+        return int.from_bytes(data[at:at + width], "little")
+
+    @classmethod
+    def loads_and_dynamic_entries(cls, data):
+        """The 64-bit ELF file's loaded segments (file offset, address, file size) and, by tag, where
+        the entries of its dynamic section stand in the file."""
+        table, size, count = (cls.number(data, at, width) for at, width in ((0x20, 8), (0x36, 2), (0x38, 2)))
+        loads, entries, dynamic, length = [], {}, 0, 0
+        for header in (table + i * size for i in range(count)):
+            kind = cls.number(data, header, 4)
+            if kind == 1:  # PT_LOAD
+                loads.append(tuple(cls.number(data, header + at) for at in (8, 16, 32)))
+            elif kind == 2:  # PT_DYNAMIC
+                dynamic, length = cls.number(data, header + 8), cls.number(data, header + 32)
+        for at in range(dynamic, dynamic + length, 16):
+            if cls.number(data, at) == 0:  # DT_NULL
+                break
+            entries.setdefault(cls.number(data, at), []).append(at)
+        return loads, entries
+
     def test_a_library_needed_as_0_is_never_the_programs_standard_input(self):
         """Under a run path of $ORIGIN, the loader would look for a library named 0 among the host's
-        own descriptors: it is the file beside the library or nothing, never standard input."""
-        beside = os.path.join(FIXTURES, "zero", "needs_zero.so")
-        alone = os.path.join(self.folder, "needs_zero.so")
-        shutil.copy(beside, alone)
-        for library in (beside, alone):
+        own descriptors: it is the file beside the library or nothing, never standard input. The names
+        are read as the loader reads them, whatever DT_STRSZ says; one that cannot be read whole
+        refuses the library with one line."""
+        fixture = os.path.join(FIXTURES, "zero", "needs_zero.so")
+        with open(fixture, "rb") as f:
+            built = f.read()
+        loads, entries = self.loads_and_dynamic_entries(built)
+        NEEDED, STRTAB, STRSZ, DEBUG, RUNPATH = 1, 5, 10, 21, 29
+        strings = self.number(built, entries[STRTAB][0] + 8)
+        offset, address, length = next(load for load in loads if load[1] <= strings < load[1] + load[2])
+        first_needed = offset + strings - address + self.number(built, entries[NEEDED][0] + 8)
+        self.assertEqual(built[first_needed:first_needed + 2], b"0\0", "the first name it needs is 0")
+
+        def put(data, tag, number, at=8):
+            """The first entry of the tag given `number` for its value (or, at 0, for its tag)."""
+            data[entries[tag][0] + at:entries[tag][0] + at + 8] = number.to_bytes(8, "little")
+
+        def unended(data):
+            # The first needed name made the last bytes of the table's segment, with no zero after them.
+            data[offset + length - 4:offset + length] = b"zzzz"
+            put(data, NEEDED, address + length - 4 - strings)
+
+        beyond = "lies beyond the loaded segment that holds its string table"
+        patches = {"as built": None,
+                   "DT_STRSZ made DT_DEBUG": lambda data: put(data, STRSZ, DEBUG, at=0),
+                   "a DT_STRSZ of 1": lambda data: put(data, STRSZ, 1),
+                   "a DT_NEEDED beyond the table's segment": lambda data: put(data, NEEDED, 1 << 32),
+                   "a DT_RUNPATH beyond the table's segment": lambda data: put(data, RUNPATH, 1 << 32),
+                   "DT_STRTAB outside every PT_LOAD": lambda data: put(
+                       data, STRTAB, max(start + size for _, start, size in loads) + 0x100000),
+                   "a needed name without its terminating zero": unended}
+        needs_0 = "it needs 0, which the loader would look for among the host's own descriptors (/proc/self/fd/0)"
+        # what was patched, whether 0 stands beside it, and whether a plain dlopen loads it (which the
+        # program must then do too) or the reason it is refused for
+        cases = [("as built", True, True), ("as built", False, False),
+                 ("DT_STRSZ made DT_DEBUG", True, True), ("DT_STRSZ made DT_DEBUG", False, needs_0),
+                 ("a DT_STRSZ of 1", True, True), ("a DT_STRSZ of 1", False, needs_0)]
+        cases += [(what, beside, reason) for beside in (True, False) for what, reason in (
+            ("a DT_NEEDED beyond the table's segment", "the name of a library it needs " + beyond),
+            ("a DT_RUNPATH beyond the table's segment", "its run path " + beyond),
+            ("DT_STRTAB outside every PT_LOAD", "its string table lies outside every loaded segment"),
+            ("a needed name without its terminating zero",
+             "the name of a library it needs does not end within the loaded segment that holds its string table"))]
+        for n, (what, beside, expected) in enumerate(cases):
+            folder = os.path.join(self.folder, str(n))
+            os.mkdir(folder)
+            library = os.path.join(folder, "needs_zero.so")
+            data = bytearray(built)
+            if patches[what]:
+                patches[what](data)
+            with open(library, "wb") as f:
+                f.write(data)
+            if beside:
+                shutil.copy(os.path.join(FIXTURES, "zero", "0"), folder)
+            if isinstance(expected, bool):
+                self.assertEqual(self.plain_dlopen_loads(library), expected, f"{what}, beside 0: {beside}")
             for stdin in ("a silent pipe", "a library"):
-                with self.subTest(library=library, stdin=stdin):
-                    self.assertLoadsAsDlopenDoes(self.run_with_stdin(library, stdin), library)
-        self.assertTrue(self.plain_dlopen_loads(beside))
-        self.assertFalse(self.plain_dlopen_loads(alone))
+                with self.subTest(what=what, beside=beside, stdin=stdin):
+                    done = self.run_with_stdin(library, stdin)
+                    if isinstance(expected, bool):
+                        self.assertLoadsAsDlopenDoes(done, library)
+                    else:
+                        self.assertFailsCleanly(done, f"cannot load {library}: {expected}")
+                        self.assertEqual(done.stdout, "")
 
     def test_a_program_whose_folder_cannot_be_found_loads_no_library_of_the_current_folder(self):
         """From a folder whose path is too long for the system to report the program's path, the

@@ -47,11 +47,16 @@ std::string SystemError(unsigned long error, const std::string& file);
 // What the open ELF file's dynamic section names: the libraries it needs, in order, and its run
 // path (DT_RUNPATH, or DT_RPATH without one) split at colons. Empty where there is none or the
 // headers cannot be read. The loader searches a DT_RUNPATH after the folders of LD_LIBRARY_PATH, a
-// DT_RPATH before them.
+// DT_RPATH before them. The names are read as the loader reads them, up to their terminating zero
+// within the loaded segment that holds the string table, whatever DT_STRSZ says; where one of them
+// cannot be read whole (its string table lies outside every loaded segment, or it starts beyond
+// that segment's end or does not end within it), `problem` says so and nothing else is given:
+// such a file is refused, never taken to need less than it does.
 struct Dynamic {
   std::vector<std::string> needed;
   std::vector<std::string> runPath;
   bool runPathAfterEnvironment = false;
+  std::string problem;
 };
 
 // An open file and what has been read of it, each read once: its status, its first bytes (where its
@@ -116,7 +121,8 @@ const Dynamic& ReadDynamic(File& file);
 // from among the process's own descriptors, or empty. Its $ORIGIN is then the folder of the
 // descriptors: a needed name that holds $ORIGIN, or one that is not known to the loader yet and
 // that a folder its run path names by $ORIGIN may hold there (a descriptor's number, say), is
-// refused. Load() refuses such a file.
+// refused, and so is a file whose names cannot be read whole (Dynamic's `problem`). Load() refuses
+// such a file.
 std::string DescriptorSearchProblem(File& file);
 #endif
 
