@@ -454,30 +454,55 @@ class HostileInput(unittest.TestCase):
         self.assertEqual(obj["members"][thing["members"][3]["name"]], 7)
 
     def test_a_failure_at_every_allocation_prints_no_output(self):
-        """Once the library has loaded, each allocation of a graph's creation and printing fails in
-        turn: every run ends with status 1, one line and nothing on stdout."""
+        """Once a dictionary has loaded, each allocation of what follows fails in turn: of a graph's
+        creation and printing, or of the load of a library needed beside the dictionary. Every run
+        ends with status 1, one line and nothing on stdout, and leaves no library's file open that the
+        run without a failure does not leave open."""
         preload = os.path.join(FIXTURES, "fail_allocation_preload.so")
-        command = ("create", "CVELRAKPXI7317BaseCapabilities", "--json")
+        chain = os.path.join(FIXTURES, "origin", "needs_origin_chain.so")
 
-        def with_failure(n, count_file=None):
-            env = dict(os.environ, LD_PRELOAD=preload, VELRAK_FAIL_ALLOCATION=str(n))
-            if count_file:
-                env["VELRAK_ALLOCATIONS_FILE"] = count_file
-            return run(*command, env=env)
+        def graph_made(out, _):
+            self.assertEqual(len(json.loads(out)["objects"]), 14)
 
-        counted = os.path.join(self.folder, "allocations")
-        whole = with_failure(1 << 62, counted)
-        self.assertEqual(whole.returncode, 0, whole.stderr)
-        self.assertEqual(len(json.loads(whole.stdout)["objects"]), 14)
-        with open(counted) as f:
-            allocations = int(f.read())
-        self.assertGreater(allocations, 1000)
-        with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 4) as pool:
-            runs = list(pool.map(with_failure, range(1, allocations + 1)))
-        wrong = [(n, done.returncode, done.stdout[:60], done.stderr[:200])
-                 for n, done in enumerate(runs, 1)
-                 if done.returncode != 1 or done.stdout or len(done.stderr.strip().splitlines()) != 1]
-        self.assertEqual(wrong[:5], [], f"{len(wrong)} of {allocations} failures ended otherwise")
+        def dictionary_read_and_all_closed(out, left_open):
+            self.assertEqual(json.loads(out)["name"], self.DICTIONARY_NEEDED)
+            self.assertEqual(left_open, set())
+
+        # the command, at least how many allocations follow the dictionary's load, and the check of
+        # the run without a failure (its stdout, and the library files it leaves open)
+        cases = [(("create", "CVELRAKPXI7317BaseCapabilities", "--json"), 1000, graph_made),
+                 # The dictionary it needs through needs_origin_dot.so loads first: the allocations
+                 # of the load of needs_origin_dot.so, then of its own, fail.
+                 (("info", "--json", "--library", chain), 10, dictionary_read_and_all_closed)]
+        for n_case, (command, at_least, check_whole) in enumerate(cases):
+            with self.subTest(command=command):
+                folder = os.path.join(self.folder, str(n_case))
+                os.mkdir(folder)
+
+                def with_failure(n, count_file=None):
+                    open_files = os.path.join(folder, f"open{n}")
+                    env = dict(os.environ, LD_PRELOAD=preload, VELRAK_FAIL_ALLOCATION=str(n),
+                               VELRAK_OPEN_FILES_FILE=open_files)
+                    if count_file:
+                        env["VELRAK_ALLOCATIONS_FILE"] = count_file
+                    done = run(*command, env=env)
+                    with open(open_files) as f:
+                        return done, {line for line in f.read().splitlines() if line.endswith(".so")}
+
+                counted = os.path.join(folder, "allocations")
+                whole, left_open = with_failure(1 << 62, counted)
+                self.assertEqual(whole.returncode, 0, whole.stderr)
+                check_whole(whole.stdout, left_open)
+                with open(counted) as f:
+                    allocations = int(f.read())
+                self.assertGreater(allocations, at_least)
+                with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 4) as pool:
+                    runs = list(pool.map(with_failure, range(1, allocations + 1)))
+                wrong = [(n, done.returncode, done.stdout[:60], done.stderr[:200], sorted(files - left_open))
+                         for n, (done, files) in enumerate(runs, 1)
+                         if done.returncode != 1 or done.stdout or len(done.stderr.strip().splitlines()) != 1
+                         or files - left_open]
+                self.assertEqual(wrong[:5], [], f"{len(wrong)} of {allocations} failures ended otherwise")
 
     def copy_of_the_build(self):
         """The host program and the libraries beside it, in a folder of their own; its path."""
@@ -718,18 +743,94 @@ class HostileInput(unittest.TestCase):
         with open(self.library, "rb") as library_file:
             return subprocess.run(command, stdin=library_file, capture_output=True, text=True, timeout=60)
 
+    @staticmethod
+    def number(data, at, width=8):
+        return int.from_bytes(data[at:at + width], "little")
+
+    @classmethod
+    def loads_and_dynamic_entries(cls, data):
+        """The 64-bit ELF file's loaded segments (file offset, address, file size) and, by tag, where
+        the entries of its dynamic section stand in the file."""
+        table, size, count = (cls.number(data, at, width) for at, width in ((0x20, 8), (0x36, 2), (0x38, 2)))
+        loads, entries, dynamic, length = [], {}, 0, 0
+        for header in (table + i * size for i in range(count)):
+            kind = cls.number(data, header, 4)
+            if kind == 1:  # PT_LOAD
+                loads.append(tuple(cls.number(data, header + at) for at in (8, 16, 32)))
+            elif kind == 2:  # PT_DYNAMIC
+                dynamic, length = cls.number(data, header + 8), cls.number(data, header + 32)
+        for at in range(dynamic, dynamic + length, 16):
+            if cls.number(data, at) == 0:  # DT_NULL
+                break
+            entries.setdefault(cls.number(data, at), []).append(at)
+        return loads, entries
+
     def test_a_library_needed_as_0_is_never_the_programs_standard_input(self):
         """Under a run path of $ORIGIN, the loader would look for a library named 0 among the host's
-        own descriptors: it is the file beside the library or nothing, never standard input."""
-        beside = os.path.join(FIXTURES, "zero", "needs_zero.so")
-        alone = os.path.join(self.folder, "needs_zero.so")
-        shutil.copy(beside, alone)
-        for library in (beside, alone):
+        own descriptors: it is the file beside the library or nothing, never standard input. The names
+        are read as the loader reads them, whatever DT_STRSZ says; one that cannot be read whole
+        refuses the library with one line."""
+        fixture = os.path.join(FIXTURES, "zero", "needs_zero.so")
+        with open(fixture, "rb") as f:
+            built = f.read()
+        loads, entries = self.loads_and_dynamic_entries(built)
+        NEEDED, STRTAB, STRSZ, DEBUG, RUNPATH = 1, 5, 10, 21, 29
+        strings = self.number(built, entries[STRTAB][0] + 8)
+        offset, address, length = next(load for load in loads if load[1] <= strings < load[1] + load[2])
+        first_needed = offset + strings - address + self.number(built, entries[NEEDED][0] + 8)
+        self.assertEqual(built[first_needed:first_needed + 2], b"0\0", "the first name it needs is 0")
+
+        def put(data, tag, number, at=8):
+            """The first entry of the tag given `number` for its value (or, at 0, for its tag)."""
+            data[entries[tag][0] + at:entries[tag][0] + at + 8] = number.to_bytes(8, "little")
+
+        def unended(data):
+            # The first needed name made the last bytes of the table's segment, with no zero after them.
+            data[offset + length - 4:offset + length] = b"zzzz"
+            put(data, NEEDED, address + length - 4 - strings)
+
+        beyond = "lies beyond the loaded segment that holds its string table"
+        patches = {"as built": None,
+                   "DT_STRSZ made DT_DEBUG": lambda data: put(data, STRSZ, DEBUG, at=0),
+                   "a DT_STRSZ of 1": lambda data: put(data, STRSZ, 1),
+                   "a DT_NEEDED beyond the table's segment": lambda data: put(data, NEEDED, 1 << 32),
+                   "a DT_RUNPATH beyond the table's segment": lambda data: put(data, RUNPATH, 1 << 32),
+                   "DT_STRTAB outside every PT_LOAD": lambda data: put(
+                       data, STRTAB, max(start + size for _, start, size in loads) + 0x100000),
+                   "a needed name without its terminating zero": unended}
+        needs_0 = "it needs 0, which the loader would look for among the host's own descriptors (/proc/self/fd/0)"
+        # what was patched, whether 0 stands beside it, and whether a plain dlopen loads it (which the
+        # program must then do too) or the reason it is refused for
+        cases = [("as built", True, True), ("as built", False, False),
+                 ("DT_STRSZ made DT_DEBUG", True, True), ("DT_STRSZ made DT_DEBUG", False, needs_0),
+                 ("a DT_STRSZ of 1", True, True), ("a DT_STRSZ of 1", False, needs_0)]
+        cases += [(what, beside, reason) for beside in (True, False) for what, reason in (
+            ("a DT_NEEDED beyond the table's segment", "the name of a library it needs " + beyond),
+            ("a DT_RUNPATH beyond the table's segment", "its run path " + beyond),
+            ("DT_STRTAB outside every PT_LOAD", "its string table lies outside every loaded segment"),
+            ("a needed name without its terminating zero",
+             "the name of a library it needs does not end within the loaded segment that holds its string table"))]
+        for n, (what, beside, expected) in enumerate(cases):
+            folder = os.path.join(self.folder, str(n))
+            os.mkdir(folder)
+            library = os.path.join(folder, "needs_zero.so")
+            data = bytearray(built)
+            if patches[what]:
+                patches[what](data)
+            with open(library, "wb") as f:
+                f.write(data)
+            if beside:
+                shutil.copy(os.path.join(FIXTURES, "zero", "0"), folder)
+            if isinstance(expected, bool):
+                self.assertEqual(self.plain_dlopen_loads(library), expected, f"{what}, beside 0: {beside}")
             for stdin in ("a silent pipe", "a library"):
-                with self.subTest(library=library, stdin=stdin):
-                    self.assertLoadsAsDlopenDoes(self.run_with_stdin(library, stdin), library)
-        self.assertTrue(self.plain_dlopen_loads(beside))
-        self.assertFalse(self.plain_dlopen_loads(alone))
+                with self.subTest(what=what, beside=beside, stdin=stdin):
+                    done = self.run_with_stdin(library, stdin)
+                    if isinstance(expected, bool):
+                        self.assertLoadsAsDlopenDoes(done, library)
+                    else:
+                        self.assertFailsCleanly(done, f"cannot load {library}: {expected}")
+                        self.assertEqual(done.stdout, "")
 
     def test_a_program_whose_folder_cannot_be_found_loads_no_library_of_the_current_folder(self):
         """From a folder whose path is too long for the system to report the program's path, the

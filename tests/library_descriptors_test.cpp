@@ -1,6 +1,8 @@
 // The Linux stand-in of the system loader keeps a library's file open while the loader names the
 // library by its descriptor. Once every load of a file is freed, no descriptor of it stays open,
-// however many threads loaded it at once and however many files were loaded.
+// however many threads loaded it at once, however many files were loaded and however a load
+// failed. Where the words of a refusal matter, the files are loaded as the stand-in loads them,
+// through library_file::Load.
 #if !defined(_WIN32)
 
 #include <dlfcn.h>
@@ -12,11 +14,14 @@
 #include <atomic>
 #include <filesystem>
 #include <latch>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/win.h"
+#include "library_file.h"
+#include "neodb.h"
 #include "tools/hostkit/hostkit.h"
 
 namespace velrak_test {
@@ -79,18 +84,76 @@ TEST_F(LibraryDescriptors, LoadsFromManyThreadsAtOnceLeaveNoneOpen) {
 }
 
 TEST_F(LibraryDescriptors, MoreFilesThanCanBeKeptLeaveNoneOpen) {
-  // Each copy is a file of its own, so each load keeps a descriptor of its own: more than the
-  // stand-in keeps, so some loads may be refused, but none leaves its descriptor behind.
+  // Each copy is a file of its own, so each load keeps a descriptor of its own: 64 are kept. While
+  // they are held the next file is refused, its descriptor closed; once one is freed it loads, and
+  // once all are freed none stays open.
+  constexpr std::size_t kKept = 64;
   std::vector<fs::path> copies;
-  std::vector<HMODULE> modules;
-  for (int i = 0; i < 100; ++i) {
-    copies.push_back(CopyOfTheRpcLibrary("qvrpc" + std::to_string(i) + ".so"));
-    if (HMODULE module = LoadLibraryExA(copies.back().c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH))
-      modules.push_back(module);
+  for (std::size_t i = 0; i <= kKept; ++i) copies.push_back(CopyOfTheRpcLibrary("qvrpc" + std::to_string(i) + ".so"));
+  auto load = [](const fs::path& path, std::string& error) -> void* {
+    const library_file::OpenFile opened = library_file::Open(path.string());
+    if (opened.handle == library_file::kNoFile) {
+      error = opened.problem;
+      return nullptr;
+    }
+    library_file::File file(opened.handle);
+    return library_file::Load(file, RTLD_NOW | RTLD_LOCAL, error);
+  };
+  std::vector<void*> modules;
+  for (std::size_t i = 0; i < kKept; ++i) {
+    std::string error;
+    void* module = load(copies[i], error);
+    ASSERT_NE(module, nullptr) << "load " << i << ": " << error;
+    modules.push_back(module);
+    EXPECT_EQ(DescriptorsOpenOn(copies[i]), 1) << copies[i];
   }
-  EXPECT_GE(modules.size(), 32u);
-  for (HMODULE module : modules) FreeLibrary(module);
+  std::string error;
+  void* beyond = load(copies[kKept], error);
+  EXPECT_EQ(beyond, nullptr) << "a load beyond the " << kKept << " kept";
+  EXPECT_EQ(error, "too many libraries are loaded from their files");
+  library_file::Free(beyond);
+  EXPECT_EQ(DescriptorsOpenOn(copies[kKept]), 0) << "the refused file's descriptor stays open";
+  library_file::Free(modules.front());
+  EXPECT_EQ(DescriptorsOpenOn(copies.front()), 0);
+  void* last = load(copies[kKept], error);
+  EXPECT_NE(last, nullptr) << "refused once one was freed: " << error;
+  modules.front() = last;
+  for (void* module : modules) library_file::Free(module);
   for (const fs::path& copy : copies) EXPECT_EQ(DescriptorsOpenOn(copy), 0) << copy;
+}
+
+// An allocation that fails while a file is checked or loaded, each one in turn, leaves no
+// descriptor of it open: the check closes the file it opened, and the load, which takes the
+// descriptor over whatever happens, closes it before the exception leaves it, once.
+TEST_F(LibraryDescriptors, AnAllocationFailingAsAFileIsCheckedOrLoadedLeavesNoneOpen) {
+  const fs::path library = folder_ / "rpc_fails.so";
+  fs::copy_file(fs::path(hostkit::ProgramFolder()) / "rpc_fails.so", library);
+  int failedInLoad = 0;
+  for (std::int64_t n = 1;; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    library_file::File checked(library_file::kNoFile);
+    std::string error;
+    void* loaded = nullptr;
+    bool opened = false, threw = false;
+    NeoTestHooks::FailAllocation(n);
+    try {
+      opened = library_file::OpenAndCheck(library.string(), checked).handle != library_file::kNoFile;
+      if (opened) loaded = library_file::Load(checked, RTLD_NOW | RTLD_LOCAL, error);
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    const bool failed = NeoTestHooks::AllocationsCounted() >= n;
+    NeoTestHooks::FailAllocation(0);
+    failedInLoad += threw && opened;
+    EXPECT_EQ(threw, failed);
+    library_file::Free(loaded);
+    EXPECT_EQ(DescriptorsOpenOn(library), 0);
+    if (!failed) {
+      EXPECT_NE(loaded, nullptr) << error;
+      break;
+    }
+  }
+  EXPECT_GT(failedInLoad, 0) << "no allocation of the load failed";
 }
 
 TEST_F(LibraryDescriptors, ALibraryThatLoadsAndFreesOthersAsItLoadsAndUnloadsLeavesNoneOpen) {

@@ -2,10 +2,12 @@
 // and the loader stand-in use them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 #if !defined(_WIN32)
 #include <dlfcn.h>
 #include <fcntl.h>
+
+#include "base/win.h"
 #endif
 
 #include "library_file.h"
@@ -128,6 +132,78 @@ TEST(LibraryFile, ALibraryLoadedAlreadyIsTakenByTheNameItWasLoadedBy) {
       << "the loader knows the library by its descriptor's name";
   library_file::Free(library);
   dlclose(loaded);
+}
+
+std::uint64_t Get(const std::vector<unsigned char>& bytes, std::size_t at, int width) {
+  std::uint64_t value = 0;
+  for (int i = width - 1; i >= 0; --i) value = (value << 8) | bytes[at + static_cast<std::size_t>(i)];
+  return value;
+}
+
+// The names a library's dynamic section gives are read as the loader reads them, whatever DT_STRSZ
+// says; one that cannot be read whole refuses the library, for the host and the stand-in alike.
+// Copies of a library that needs 0 under a run path of $ORIGIN, without 0 beside them: the loader
+// would look for it among the descriptors, so each copy is refused, for one reason or the other.
+TEST(LibraryFile, NeededNamesAreReadAsTheLoaderReadsThemOrTheLibraryIsRefused) {
+  const std::string fixture = hostkit::ProgramFolder() + "/../fixtures/zero/needs_zero.so";
+  std::ifstream in(fixture, std::ios::binary);
+  const std::vector<unsigned char> built((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(built.size(), 64u) << fixture;
+  // Where the first entry of each tag of the 64-bit file's dynamic section stands, and the end of
+  // its last loaded segment in memory.
+  std::vector<std::size_t> entryOf(32, 0);
+  std::uint64_t loadedEnd = 0;
+  for (std::uint64_t i = 0, table = Get(built, 0x20, 8); i < Get(built, 0x38, 2); ++i) {
+    const std::size_t header = table + i * Get(built, 0x36, 2);
+    const std::uint64_t type = Get(built, header, 4), offset = Get(built, header + 8, 8);
+    if (type == 1) loadedEnd = std::max(loadedEnd, Get(built, header + 16, 8) + Get(built, header + 40, 8));
+    if (type != 2) continue;
+    for (std::size_t at = offset; Get(built, at, 8) != 0; at += 16) {
+      if (const std::uint64_t tag = Get(built, at, 8); tag < entryOf.size() && entryOf[tag] == 0) entryOf[tag] = at;
+    }
+  }
+  const std::size_t needed = entryOf[1], strtab = entryOf[5], strsz = entryOf[10];
+  ASSERT_TRUE(needed != 0 && strtab != 0 && strsz != 0);
+  const std::string beyond = "lies beyond the loaded segment that holds its string table";
+  const std::string needs0 = "it needs 0, which the loader would look for among the host's own descriptors";
+  struct Case {
+    const char* what;
+    std::size_t at;  // where the patch stands: an entry's tag, or its value 8 bytes on
+    std::uint64_t value;
+    bool namesAsBuilt;  // or none
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"as built", 0, 0, true, needs0},
+      {"DT_STRSZ made DT_DEBUG", strsz, 21, true, needs0},
+      {"a DT_STRSZ of 1", strsz + 8, 1, true, needs0},
+      {"a DT_NEEDED beyond the table's segment", needed + 8, std::uint64_t{1} << 32, false,
+       "the name of a library it needs " + beyond},
+      {"DT_STRTAB outside every loaded segment", strtab + 8, loadedEnd + 0x100000, false,
+       "its string table lies outside every loaded segment"},
+  };
+  std::vector<std::string> asBuilt;
+  const Scratch scratch;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<unsigned char> bytes = built;
+    if (c.at != 0) Put(bytes, c.at, c.value, 8);
+    const std::string path = scratch.Write(std::string(c.what) + ".so", bytes);
+    const library_file::OpenFile opened = library_file::Open(path);
+    ASSERT_EQ(opened.problem, "");
+    library_file::File file(opened.handle);
+    const library_file::Dynamic& dynamic = library_file::ReadDynamic(file);
+    if (c.at == 0) {
+      asBuilt = dynamic.needed;
+      EXPECT_NE(std::find(asBuilt.begin(), asBuilt.end(), "0"), asBuilt.end());
+    }
+    EXPECT_EQ(dynamic.needed, c.namesAsBuilt ? asBuilt : std::vector<std::string>{});
+    EXPECT_EQ(dynamic.runPath, c.namesAsBuilt ? std::vector<std::string>{"$ORIGIN"} : std::vector<std::string>{});
+    EXPECT_EQ(library_file::DescriptorSearchProblem(file).rfind(c.problem, 0), 0u)
+        << library_file::DescriptorSearchProblem(file);
+    library_file::Close(opened.handle);
+    EXPECT_EQ(LoadLibraryExA(path.c_str(), nullptr, 0), nullptr) << "the stand-in loaded it";
+  }
 }
 #endif
 

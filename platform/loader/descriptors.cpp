@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 #include "reader.h"
 
@@ -169,7 +170,20 @@ std::string LoadedNameOf(File& file) {
 }  // namespace
 
 void* Load(File& file, int mode, std::string& error) {
-  const Handle handle = file.handle();
+  // The descriptor is this call's until the table keeps it: closed once, however the call ends, an
+  // exception (no memory) included, so that no caller closes it again.
+  class Given {
+   public:
+    explicit Given(Handle handle) : handle_(handle) {}
+    Given(const Given&) = delete;
+    Given& operator=(const Given&) = delete;
+    ~Given() { Close(handle_); }
+    Handle handle() const { return handle_; }
+    Handle Keep() { return std::exchange(handle_, kNoFile); }
+
+   private:
+    Handle handle_;
+  } given(file.handle());
   const Locked locked;
   ForgetUnloaded();
   // A file loaded already is taken by the name it was loaded by. The loader remembers every name a
@@ -177,7 +191,6 @@ void* Load(File& file, int mode, std::string& error) {
   // a descriptor's name, whose number a later file may get, must never be added to one.
   if (const std::string loadedName = LoadedNameOf(file); !loadedName.empty()) {
     if (void* loaded = dlopen(loadedName.c_str(), mode | RTLD_NOLOAD)) {
-      Close(handle);
       for (Kept& kept : gKept) {
         if (kept.library == loaded && kept.handle != kNoFile) {
           ++kept.loads;
@@ -188,28 +201,24 @@ void* Load(File& file, int mode, std::string& error) {
     }
   }
   Kept* kept = FreeEntry();
-  // Should anything throw from here on (no memory), the descriptor is open still, the caller's.
   if (kept == nullptr) {
     // Loaded without its descriptor kept, its name could come to stand for another file.
     error = "too many libraries are loaded from their files";
-    Close(handle);
     return nullptr;
   }
-  if (error = DescriptorSearchProblem(file); !error.empty()) {
-    Close(handle);
-    return nullptr;
-  }
-  const std::string name = DescriptorName(handle);
+  if (error = DescriptorSearchProblem(file); !error.empty()) return nullptr;
+  const std::string name = DescriptorName(given.handle());
   // Taken before the loader runs the library's constructors, which may load libraries themselves.
-  *kept = {nullptr, handle, 1, nullptr};
+  *kept = {nullptr, given.Keep(), 1, nullptr};
   void* library = OpenLibrary(name.c_str(), mode);
   if (library == nullptr) {
+    // Given back before anything that may throw, to be closed.
+    const Given refused(kept->handle);
     *kept = {};
     const char* said = dlerror();
     error = said != nullptr ? said : "the loader refused it";
     // The loader's message names the descriptor, which says nothing to the reader.
     if (error.rfind(name + ": ", 0) == 0) error.erase(0, name.size() + 2);
-    Close(handle);
     return nullptr;
   }
   kept->library = library;

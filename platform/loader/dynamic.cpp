@@ -4,12 +4,52 @@
 #include <elf.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "reader.h"
 
 namespace library_file {
 
 namespace {
+
+// The string table as the loader reads it: from the table's address to the end of the file bytes of
+// the loaded segment that holds it. The loader does not read DT_STRSZ, so neither is a name bounded
+// by it: it only says how much of the table is read at once, as most names lie within it.
+class Strings {
+ public:
+  Strings(const Reader& file, std::uint64_t offset, std::uint64_t size, std::uint64_t stated)
+      : file_(file), offset_(offset), size_(size), first_(file.At(offset, std::min(stated, size))) {}
+
+  // The text `at` bytes into the table, up to its terminating zero, in `text`; or why it cannot be
+  // read whole.
+  std::string TextAt(std::uint64_t at, std::string& text) const {
+    if (at >= size_) return "lies beyond the loaded segment that holds its string table";
+    if (at < first_.size()) {
+      const auto begin = first_.begin() + static_cast<std::ptrdiff_t>(at);
+      if (const auto end = std::find(begin, first_.end(), 0); end != first_.end()) {
+        text.assign(begin, end);
+        return {};
+      }
+    }
+    // Past what was read at once: read on in growing pieces, to the end of the segment at most.
+    for (std::uint64_t length = 256;; length *= 2) {
+      length = std::min(length, size_ - at);
+      const Bytes piece = file_.At(offset_ + at, length);
+      if (piece.size() != length) return "cannot be read";
+      if (const auto end = std::find(piece.begin(), piece.end(), 0); end != piece.end()) {
+        text.assign(piece.begin(), end);
+        return {};
+      }
+      if (length == size_ - at) return "does not end within the loaded segment that holds its string table";
+    }
+  }
+
+ private:
+  const Reader& file_;
+  std::uint64_t offset_, size_;
+  Bytes first_;
+};
 
 Dynamic DynamicOf(const Reader& file) {
   Dynamic dynamic;
@@ -35,22 +75,27 @@ Dynamic DynamicOf(const Reader& file) {
     if (tag == DT_RPATH) rpath = value, hasRpath = true;
     if (tag == DT_RUNPATH) runpath = value, hasRunpath = true;
   }
-  if (!hasStrings) return dynamic;
-  // The string table is named by its address: find the file bytes loaded there.
-  Bytes table;
-  for (const Segment& load : loads) {
-    if (strings >= load.address && strings - load.address < load.fileSize) {
-      const std::uint64_t offset = load.offset + (strings - load.address);
-      table = file.At(offset, std::min(stringsSize, load.fileSize - (strings - load.address)));
-    }
-  }
-  auto text = [&](std::uint64_t at) -> std::string {
-    if (at >= table.size()) return {};
-    const auto begin = table.begin() + static_cast<std::ptrdiff_t>(at);
-    return std::string(begin, std::find(begin, table.end(), 0));
+  if (needed.empty() && !hasRpath && !hasRunpath) return dynamic;
+  // A name that cannot be read whole is a reason to refuse the file, never a name it lacks: the
+  // loader would read on beyond it. Nothing else of the section is then given.
+  auto refuse = [](std::string problem) {
+    Dynamic refused;
+    refused.problem = std::move(problem);
+    return refused;
   };
+  if (!hasStrings) return refuse("its dynamic section names libraries or a run path without a string table");
+  // The string table is named by its address: find the file bytes loaded there.
+  const auto load = std::find_if(loads.begin(), loads.end(), [&](const Segment& segment) {
+    return strings >= segment.address && strings - segment.address < segment.fileSize;
+  });
+  if (load == loads.end()) return refuse("its string table lies outside every loaded segment");
+  const std::uint64_t into = strings - load->address;
+  const Strings table(file, load->offset + into, load->fileSize - into, stringsSize);
   for (std::uint64_t at : needed) {
-    if (const std::string name = text(at); !name.empty()) dynamic.needed.push_back(name);
+    std::string name;
+    if (std::string why = table.TextAt(at, name); !why.empty())
+      return refuse("the name of a library it needs " + why);
+    if (!name.empty()) dynamic.needed.push_back(name);
   }
   // Every entry is kept, empty ones too: the loader takes those for the current folder.
   auto split = [](const std::string& path) {
@@ -62,9 +107,16 @@ Dynamic DynamicOf(const Reader& file) {
     }
     return parts;
   };
-  if (hasRpath) dynamic.rpath = split(text(rpath));
+  std::string path;
+  if (hasRpath) {
+    if (std::string why = table.TextAt(rpath, path); !why.empty()) return refuse("its run path " + why);
+    dynamic.rpath = split(path);
+  }
+  if (hasRunpath) {
+    if (std::string why = table.TextAt(runpath, path); !why.empty()) return refuse("its run path " + why);
+  }
   dynamic.runPathAfterEnvironment = hasRunpath;
-  dynamic.runPath = hasRunpath ? split(text(runpath)) : dynamic.rpath;
+  dynamic.runPath = hasRunpath ? split(path) : dynamic.rpath;
   return dynamic;
 }
 

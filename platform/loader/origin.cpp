@@ -53,7 +53,9 @@ bool MayFind(const std::string& folder, const std::string& name) {
   return IsNumber(name) && SameFile(folder.c_str(), kDescriptors);
 }
 
-// The SONAME of a loaded object, read from its dynamic section in memory, or null.
+// The SONAME of a loaded object, read from its dynamic section in memory as the loader reads it
+// (up to its terminating zero, whatever DT_STRSZ says), or null where it does not lie whole within
+// the loaded segment that holds the string table.
 const char* SonameOf(const dl_phdr_info& info) {
   const ElfW(Dyn)* entries = nullptr;
   for (int i = 0; i < info.dlpi_phnum; ++i) {
@@ -62,30 +64,30 @@ const char* SonameOf(const dl_phdr_info& info) {
   }
   if (entries == nullptr) return nullptr;
   ElfW(Addr) strings = 0;
-  ElfW(Xword) stringsSize = 0, soname = 0;
+  ElfW(Xword) soname = 0;
   bool hasSoname = false;
   for (const ElfW(Dyn)* entry = entries; entry->d_tag != DT_NULL; ++entry) {
     if (entry->d_tag == DT_STRTAB) strings = entry->d_un.d_ptr;
-    if (entry->d_tag == DT_STRSZ) stringsSize = entry->d_un.d_val;
     if (entry->d_tag == DT_SONAME) soname = entry->d_un.d_val, hasSoname = true;
   }
-  if (strings == 0 || !hasSoname || soname >= stringsSize) return nullptr;
-  // The loader relocates the table's address in place on some systems and not on others: the
-  // address is the one that lies within a loaded segment.
-  auto mapped = [&](ElfW(Addr) address) {
+  if (strings == 0 || !hasSoname) return nullptr;
+  // How many bytes of the loaded segment that holds `address` lie from it on, or 0 where none does.
+  auto mapped = [&](ElfW(Addr) address) -> ElfW(Addr) {
     for (int i = 0; i < info.dlpi_phnum; ++i) {
       const ElfW(Phdr)& segment = info.dlpi_phdr[i];
       const ElfW(Addr) begin = info.dlpi_addr + segment.p_vaddr;
-      if (segment.p_type == PT_LOAD && address >= begin && address - begin < segment.p_memsz &&
-          stringsSize <= segment.p_memsz - (address - begin))
-        return true;
+      if (segment.p_type == PT_LOAD && address >= begin && address - begin < segment.p_memsz)
+        return segment.p_memsz - (address - begin);
     }
-    return false;
+    return 0;
   };
-  if (!mapped(strings)) strings += info.dlpi_addr;
-  if (!mapped(strings)) return nullptr;
+  // The loader relocates the table's address in place on some systems and not on others: the
+  // address is the one that lies within a loaded segment.
+  ElfW(Addr) left = mapped(strings);
+  if (left == 0) strings += info.dlpi_addr, left = mapped(strings);
+  if (soname >= left) return nullptr;
   const char* name = reinterpret_cast<const char*>(strings) + soname;
-  return std::memchr(name, '\0', stringsSize - soname) != nullptr ? name : nullptr;
+  return std::memchr(name, '\0', left - soname) != nullptr ? name : nullptr;
 }
 
 }  // namespace
@@ -151,6 +153,7 @@ std::string DescriptorEntryProblem(const std::string& entry, const std::string& 
 
 std::string DescriptorSearchProblem(File& file) {
   const Dynamic& dynamic = ReadDynamic(file);
+  if (!dynamic.problem.empty()) return dynamic.problem;
   for (const std::string& name : dynamic.needed) {
     if (NamesOrigin(name)) return AmongDescriptors(name, WithOrigin(name, kDescriptors));
     if (name.find('/') != std::string::npos || IsKnownToLoader(name)) continue;

@@ -94,7 +94,13 @@ template <class CheckFn>
 OpenFile OpenAndCheckWith(const std::string& path, CheckFn check) {
   OpenFile file = Open(path);
   if (file.handle == kNoFile) return file;
-  file.problem = check(file.handle);
+  try {
+    file.problem = check(file.handle);
+  } catch (...) {
+    // A check that throws (no memory) leaves no descriptor open: the caller never had it.
+    Close(file.handle);
+    throw;
+  }
   if (!file.problem.empty()) {
     Close(file.handle);
     file.handle = kNoFile;

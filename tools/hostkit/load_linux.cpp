@@ -17,12 +17,16 @@ void Library::Load(const std::string& path) {
   library_file::File checked(library_file::kNoFile);
   const library_file::Handle opened = Checked(path, library_file::OpenAndCheck(file, checked));
   std::string error;
+  // From the load on, the descriptor is library_file::Load's, which closes it whatever happens:
+  // closed here again, its number could by then be another file's.
+  bool given = false;
   try {
     Step loading("while the library loaded");
     neighbours_.Load(path, file, checked);
+    given = true;
     handle_ = library_file::Load(checked, RTLD_NOW | RTLD_LOCAL, error);
   } catch (...) {
-    library_file::Close(opened);
+    if (!given) library_file::Close(opened);
     neighbours_.Free();
     throw;
   }

@@ -317,6 +317,7 @@ void Neighbours::LoadNeeded(const std::string& path, const std::string& file, co
     throw;
   }
   std::string error;
+  // The descriptor is Load's from here on: it closes it whatever happens, an exception included.
   void* loaded = library_file::Load(checked, RTLD_NOW | RTLD_LOCAL, error);
   if (loaded == nullptr) throw std::runtime_error(failed + error);
   loaded_.push_back(loaded);

@@ -50,11 +50,17 @@ std::string SystemError(unsigned long error, const std::string& file);
 // searches a DT_RUNPATH after the folders of LD_LIBRARY_PATH, a DT_RPATH before them. A DT_RPATH
 // (`rpath`, split the same way) also serves the libraries that this one has the loader load, and
 // theirs in turn, where they have no DT_RUNPATH of their own, whether or not this one has one.
+// The names are read as the loader reads them, up to their terminating zero within the loaded
+// segment that holds the string table, whatever DT_STRSZ says; where one of them cannot be read
+// whole (its string table lies outside every loaded segment, or it starts beyond that segment's end
+// or does not end within it), `problem` says so and nothing else is given: such a file is refused,
+// never taken to need less than it does.
 struct Dynamic {
   std::vector<std::string> needed;
   std::vector<std::string> runPath;
   bool runPathAfterEnvironment = false;
   std::vector<std::string> rpath;
+  std::string problem;
 };
 
 // An open file and what has been read of it, each read once: its status, its first bytes (where its
@@ -86,8 +92,9 @@ OpenFile OpenAndCheck(const std::string& path, File& checked);
 
 // The open file loaded by the system loader (dlopen with `mode`), or null with the loader's message
 // in `error`. The loader opens it again by its descriptor's name, so it loads that very file; the
-// descriptor stays open while the library is loaded and is taken over, whatever the outcome. A file
-// that DescriptorSearchProblem() refuses is not loaded, nor one while 64 files are loaded by their
+// descriptor stays open while the library is loaded and is taken over, whatever the outcome (an
+// exception, no memory say, included): the caller never closes it. A file that
+// DescriptorSearchProblem() refuses is not loaded, nor one while 64 files are loaded by their
 // descriptors.
 void* Load(File& file, int mode, std::string& error);
 // Unloads a library that Load() gave, and closes its descriptor once the loader has let it go.
@@ -122,7 +129,8 @@ const Dynamic& ReadDynamic(File& file);
 // from among the process's own descriptors, or empty. Its $ORIGIN is then the folder of the
 // descriptors: a needed name that holds $ORIGIN, or one that is not known to the loader yet and
 // that a folder its run path names by $ORIGIN may hold there (a descriptor's number, say), is
-// refused. Load() refuses such a file.
+// refused, and so is a file whose names cannot be read whole (Dynamic's `problem`). Load() refuses
+// such a file.
 std::string DescriptorSearchProblem(File& file);
 
 // Why the loader, looking for `name` in the folder that the run-path entry `entry` names, could take
