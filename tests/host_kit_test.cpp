@@ -399,6 +399,11 @@ TEST(HostKitWindows, EachImportTheLoaderWouldTakeIsCheckedFirst) {
        pe_image::NameAtTheEndOfTheData(0x1000).String(),
        {{"bad.dll", cutShort}},
        cut},
+      {"a name past data that does not end on a 512-byte boundary",
+       pe_image::NameAtTheEndOfTheData(0x1000, 0x1F0).String(),
+       {{"bad.dll", cutShort}, {"bad.dllx", cutShort}},
+       "an import name runs past its section's data, which does not end on a 512-byte boundary: the loader "
+       "reads the file's bytes up to it, not zeros"},
       {"an import of an import",
        Importing({"mid.dll"}).String(),
        {{"mid.dll", Importing({"other.dll", "bad"}).String()}, {"bad.dll", cutShort}},

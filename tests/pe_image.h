@@ -105,15 +105,18 @@ inline Image NameInTheHeaders() {
       .Text(0x300, "bad.dll");
 }
 
-// An image that imports bad.dll by a name in the last bytes of its section's 0x200 bytes of data,
-// which its terminating zero does not follow within them; `memorySize` is the section's size in
-// memory.
-inline Image NameAtTheEndOfTheData(std::uint32_t memorySize) {
-  return Image(0x600, 0x400, 1)
-      .Section(0, 0x1000, memorySize, 0x400, 0x200)
+// An image that imports bad.dll by a name in the last bytes of its section's `dataSize` bytes of
+// data (at 0x400 of a file of 0x600 bytes), which its terminating zero does not follow within
+// them: an 'x' follows in the file where they end before it does. `memorySize` is the section's
+// size in memory.
+inline Image NameAtTheEndOfTheData(std::uint32_t memorySize, std::uint32_t dataSize = 0x200) {
+  Image image(0x600, 0x400, 1);
+  image.Section(0, 0x1000, memorySize, 0x400, dataSize)
       .Directory(0x1000)
-      .Descriptor(0x400, 0x1200 - 7)
-      .Text(0x600 - 7, "bad.dll");
+      .Descriptor(0x400, 0x1000 + dataSize - 7)
+      .Text(0x400 + dataSize - 7, "bad.dll");
+  if (dataSize < 0x200) image.Text(0x400 + dataSize, "x");
+  return image;
 }
 
 // A DLL cut short: its one section ends a byte beyond the end of the file.

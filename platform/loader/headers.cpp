@@ -93,22 +93,42 @@ namespace {
 
 // The image as the loader maps it, read at addresses relative to it: its headers (the file's first
 // SizeOfHeaders bytes) at 0, each section's data at its address, followed by zeros up to the
-// section's size in memory (its size in the file where that is 0).
+// section's size in memory (its size in the file where that is 0). The loader reads a section's
+// data in blocks of 512 bytes of the file: from the block its data starts in, and on to the end of
+// the block it ends in. Where that is not where the section's data starts or ends, the bytes it
+// would read there are not told: such bytes are never read.
 class MappedImage {
  public:
+  static constexpr std::uint64_t kBlock = 512;
+
   MappedImage(const Reader& file, const PeHeaders& pe) : file_(file), pe_(pe) {
     headerSize_ = pe.optional.size() >= 64 ? Read(pe.optional, 60, 4) : 0;
   }
   // The image's bytes at `address`, at most `length`, no further than the section (or the
-  // headers) that holds the address; empty where none holds it or its bytes cannot be read.
+  // headers) that holds the address, nor than bytes the loader may read otherwise (Untold() then
+  // says why); empty where none holds it or its bytes cannot be read.
   Bytes At(std::uint64_t address, std::uint64_t length) const {
+    untold_ = nullptr;
     for (std::uint64_t i = 0; i < pe_.sections.size() / 40; ++i) {
       const Section section = SectionAt(pe_, i);
       const std::uint64_t mapped = section.memorySize != 0 ? section.memorySize : section.fileSize;
       if (address < section.address || address - section.address >= mapped) continue;
       const std::uint64_t into = address - section.address;
-      const std::uint64_t want = std::min(length, mapped - into);
+      std::uint64_t want = std::min(length, mapped - into);
       const std::uint64_t data = std::min(section.fileSize, mapped);
+      if (data != 0 && section.offset % kBlock != 0) {
+        untold_ =
+            "lies in a section whose data does not start on a 512-byte boundary, from which the loader reads "
+            "it";
+        return {};
+      }
+      if (into + want > data && (section.offset + data) % kBlock != 0) {
+        untold_ =
+            "runs past its section's data, which does not end on a 512-byte boundary: the loader reads the "
+            "file's bytes up to it, not zeros";
+        if (into >= data) return {};
+        want = data - into;
+      }
       if (into >= data) return Bytes(want, 0);
       Bytes bytes = file_.At(section.offset + into, std::min(want, data - into));
       if (bytes.empty()) return bytes;
@@ -120,11 +140,14 @@ class MappedImage {
     if (address < headers) return file_.At(address, std::min(length, headers - address));
     return {};
   }
+  // Why the last At() stopped short of bytes the loader may read otherwise, or null.
+  const char* Untold() const { return untold_; }
 
  private:
   const Reader& file_;
   const PeHeaders& pe_;
   std::uint64_t headerSize_ = 0;
+  mutable const char* untold_ = nullptr;
 };
 
 }  // namespace
@@ -147,19 +170,22 @@ std::string ImportsOf(const Reader& file, std::vector<std::string>& names) {
   constexpr std::uint64_t kChunk = 20 * 200;
   for (std::uint64_t address = directory;;) {
     const Bytes descriptors = image.At(address, kChunk);
+    if (descriptors.size() < 20 && image.Untold())
+      return std::string("its import directory ") + image.Untold();
     if (descriptors.size() < 20)
       return descriptors.empty() && address == directory
                  ? "its import directory lies outside its headers and sections"
-                 : "its import directory runs past the end of its section";
+                 : "its import directory runs past the end of the headers or section that hold it";
     for (std::uint64_t at = 0; at + 20 <= descriptors.size(); at += 20) {
       const std::uint64_t name = Read(descriptors, at + 12, 4);
       if (name == 0) return {};
       std::string text;
       for (std::uint64_t from = name;;) {
         const Bytes part = image.At(from, 256);
+        if (part.empty() && image.Untold()) return std::string("an import name ") + image.Untold();
         if (part.empty())
           return text.empty() ? "an import name lies outside its headers and sections"
-                              : "an import name runs past the end of its section";
+                              : "an import name runs past the end of the headers or section that hold it";
         const auto end = std::find(part.begin(), part.end(), 0);
         text.append(part.begin(), end);
         if (end != part.end()) break;
