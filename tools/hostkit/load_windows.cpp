@@ -1,6 +1,7 @@
 // Loading on Windows: the file is loaded by its absolute path and held open while the system loader
 // loads it, so that it can be neither written nor replaced in between; so are the DLLs it imports
-// that the loader would take from its folder, each checked as the file is.
+// that the loader would take from its folder, each checked as the file is. What is checked is the
+// file the loader takes for each name, or the load is refused.
 #if defined(_WIN32)
 
 #include <windows.h>
