@@ -162,6 +162,23 @@ TEST(LibraryFile, ImportReaderReadsTheNamesTheLoaderReads) {
        std::vector<std::string>(25, "x.dll"), ""},
       {"descriptors that the section ends", filledSection(0x200), std::vector<std::string>(25, "x.dll"),
        "its import directory runs past the end of the headers or section that hold it"},
+      {"sections that overlap",
+       Image(0x800, 0x400, 2)
+           .Section(0, 0x1000, 0x200, 0x400, 0x200)
+           .Section(1, 0x1000, 0x200, 0x600, 0x200)
+           .Directory(0x1000),
+       {},
+       "its import directory lies where two sections overlap, whose bytes the loader may take from either"},
+      {"a name that runs into a section over its own",
+       Image(0xE00, 0x400, 2)
+           .Section(0, 0x1000, 0x1000, 0x400, 0x800)
+           .Section(1, 0x1800, 0x200, 0xC00, 0x200)
+           .Directory(0x1000)
+           .Descriptor(0x400, 0x1800 - 3)
+           .Text(0xC00 - 3, "bad")
+           .Text(0xC00, ".dll"),
+       {},
+       "an import name lies where two sections overlap, whose bytes the loader may take from either"},
       {"a directory in no section",
        pe_image::Importing({"a.dll"}).Directory(0x5000),
        {},

@@ -109,10 +109,23 @@ class MappedImage {
   // says why); empty where none holds it or its bytes cannot be read.
   Bytes At(std::uint64_t address, std::uint64_t length) const {
     untold_ = nullptr;
-    for (std::uint64_t i = 0; i < pe_.sections.size() / 40; ++i) {
+    const std::uint64_t count = pe_.sections.size() / 40;
+    std::uint64_t holder = count;
+    for (std::uint64_t i = 0; i < count; ++i) {
       const Section section = SectionAt(pe_, i);
-      const std::uint64_t mapped = section.memorySize != 0 ? section.memorySize : section.fileSize;
-      if (address < section.address || address - section.address >= mapped) continue;
+      if (address >= section.address && address - section.address < Mapped(section)) {
+        if (holder != count) {
+          untold_ = "lies where two sections overlap, whose bytes the loader may take from either";
+          return {};
+        }
+        holder = i;
+      } else if (Mapped(section) != 0 && section.address > address && section.address - address < length) {
+        length = section.address - address;  // where another section starts, its bytes are mapped
+      }
+    }
+    if (holder != count) {
+      const Section section = SectionAt(pe_, holder);
+      const std::uint64_t mapped = Mapped(section);
       const std::uint64_t into = address - section.address;
       std::uint64_t want = std::min(length, mapped - into);
       const std::uint64_t data = std::min(section.fileSize, mapped);
@@ -139,6 +152,10 @@ class MappedImage {
     const std::uint64_t headers = std::min(headerSize_, file_.Size());
     if (address < headers) return file_.At(address, std::min(length, headers - address));
     return {};
+  }
+  // A section's size in memory; its size in the file where that is 0.
+  static std::uint64_t Mapped(const Section& section) {
+    return section.memorySize != 0 ? section.memorySize : section.fileSize;
   }
   // Why the last At() stopped short of bytes the loader may read otherwise, or null.
   const char* Untold() const { return untold_; }
