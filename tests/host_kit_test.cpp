@@ -332,7 +332,8 @@ TEST(HostKitWindows, ARelativePathLoadsTheCurrentFoldersFile) {
 }
 
 // The file checked is the one the loader takes for the path: as the loader does, a name whose last
-// part has no '.' is given ".dll", and one that ends with a '.' names the file without it.
+// part has no '.' is given ".dll" (after its trailing spaces are dropped), and one that ends with a
+// '.' names the file without it.
 TEST(HostKitWindows, ANameWithoutAnExtensionIsTheFileTheLoaderTakes) {
   const std::string complete = FileBytes(Fixture("null_member_list"));
   const std::string cutShort = complete.substr(0, SectionsEnd(complete) - 1);
@@ -349,6 +350,7 @@ TEST(HostKitWindows, ANameWithoutAnExtensionIsTheFileTheLoaderTakes) {
       {{{"noext", &complete}, {"noext.dll", &cutShort}}, "noext.", ""},
       {{{"noext", &complete}}, "noext", "the loader takes noext.dll for it: no such file"},
       {{{"rev.dll", &complete}, {"rev", &cutShort}}, "rev", ""},
+      {{{"rev.dll", &complete}, {"rev", &cutShort}}, "rev ", ""},
       {{{"rev.dll", &complete}, {"rev", &cutShort}}, "rev.", cut},
       {{{"rev.dll", &complete}, {"rev", &cutShort}}, "rev..", cut},
   };

@@ -121,11 +121,12 @@ void CheckImports(const std::string& path, const std::string& folder, library_fi
 }  // namespace
 
 void Library::Load(const std::string& path) {
-  // The file the loader takes: "x" is x.dll. The name it is given names that file and no other: it
-  // keeps a '.' in its last part, which GetFullPathNameA drops from "x.".
+  // The file the loader takes for the path: "x" is x.dll, "x." is x (trailing spaces the loader
+  // drops before it adds ".dll"). The loader is given a name of that file and no other: one whose
+  // last part keeps a '.', which GetFullPathNameA drops from "x.".
   const std::string given = AsPath(path.substr(0, path.find_last_not_of(' ') + 1));
   const std::string named = WithExtension(given);
-  const std::string file = FullPath(path, given) + named.substr(given.size());
+  const std::string file = FullPath(path, named);
   const std::string loaded = WithExtension(file) == file ? file : file + ".";
   const std::string taken =
       named == given ? "" : "the loader takes " + file.substr(file.find_last_of('\\') + 1) + " for it: ";
