@@ -17,6 +17,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
+#include <vector>
+
+#include "tests/pe_image.h"
 #endif
 
 namespace {
@@ -347,6 +351,146 @@ TEST(HostKitWindows, ARelativePathLoadsTheCurrentFoldersFile) {
   EXPECT_EQ(Refusal([&] { hostkit::Library library(tooLong); }),
             "cannot load " + tooLong + ": its path cannot be made absolute: error 206 (" +
                 SystemText(ERROR_FILENAME_EXCED_RANGE, tooLong) + ")");
+}
+
+// The file checked is the one the loader takes for the path: as the loader does, a name whose last
+// part has no '.' is given ".dll" (after its trailing spaces are dropped), and one that ends with a
+// '.' names the file without it.
+TEST(HostKitWindows, ANameWithoutAnExtensionIsTheFileTheLoaderTakes) {
+  const std::string complete = FileBytes(Fixture("null_member_list"));
+  const std::string cutShort = complete.substr(0, SectionsEnd(complete) - 1);
+  const std::string cut = "it is cut short: a section lies beyond the end of the file";
+  struct Case {
+    std::vector<std::pair<const char*, const std::string*>> files;
+    const char* path;
+    std::string reason;  // "": it loads
+  };
+  const Case cases[] = {
+      {{{"noext", &complete}, {"noext.dll", &cutShort}},
+       "noext",
+       "the loader takes noext.dll for it: " + cut},
+      {{{"noext", &complete}, {"noext.dll", &cutShort}}, "noext.", ""},
+      {{{"noext", &complete}}, "noext", "the loader takes noext.dll for it: no such file"},
+      {{{"rev.dll", &complete}, {"rev", &cutShort}}, "rev", ""},
+      {{{"rev.dll", &complete}, {"rev", &cutShort}}, "rev ", ""},
+      {{{"rev.dll", &complete}, {"rev", &cutShort}}, "rev.", cut},
+      {{{"rev.dll", &complete}, {"rev", &cutShort}}, "rev..", cut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const TempFolder folder;
+    for (const auto& [name, bytes] : c.files) WriteBytes(folder / name, *bytes);
+    const std::string path = folder / c.path;
+    const std::string refusal = Refusal([&] {
+      hostkit::Library library(path);
+      EXPECT_EQ(library.Entries().size(), 1u);
+    });
+    EXPECT_EQ(refusal, c.reason.empty() ? "" : "cannot load " + path + ": " + c.reason);
+  }
+}
+
+// Each DLL that the loader would take from the library's folder for an import is checked first, or
+// the load is refused: imports named as the loader reads them wherever the import directory puts
+// them, and the imports of those in turn. The libraries are made byte by byte: the check refuses
+// them before the loader sees them.
+TEST(HostKitWindows, EachImportTheLoaderWouldTakeIsCheckedFirst) {
+  using pe_image::Importing;
+  const std::string cutShort = pe_image::CutShort();
+  const std::string cut =
+      "the library bad.dll beside it: it is cut short: a section lies beyond the end of the file";
+  std::vector<std::string> many;
+  for (int i = 0; i < 1024; ++i) many.push_back("none" + std::to_string(i) + ".dll");
+  many.push_back("bad.dll");
+  struct Case {
+    const char* what;
+    std::string library;
+    std::vector<std::pair<std::string, std::string>> beside;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"an import without an extension", Importing({"bad"}).String(), {{"bad.dll", cutShort}}, cut},
+      {"an import ending with a dot",
+       Importing({"bad."}).String(),
+       {{"bad", cutShort}, {"bad.dll", Importing({}).String()}},
+       "the library bad. beside it: it is cut short: a section lies beyond the end of the file"},
+      {"the 1025th descriptor", Importing(many).String(), {{"bad.dll", cutShort}}, cut},
+      {"the directory in the headers of an image without sections",
+       pe_image::WithoutSections().String(),
+       {{"bad.dll", cutShort}},
+       cut},
+      {"a name in the header area", pe_image::NameInTheHeaders().String(), {{"bad.dll", cutShort}}, cut},
+      {"a name ended by its section's zeros past its data",
+       pe_image::NameAtTheEndOfTheData(0x1000).String(),
+       {{"bad.dll", cutShort}},
+       cut},
+      {"a name past data that does not end on a 512-byte boundary",
+       pe_image::NameAtTheEndOfTheData(0x1000, 0x1F0).String(),
+       {{"bad.dll", cutShort}, {"bad.dllx", cutShort}},
+       "an import name runs past its section's data, which does not end on a 512-byte boundary: the loader "
+       "reads the file's bytes up to it, not zeros"},
+      {"an import of an import",
+       Importing({"mid.dll"}).String(),
+       {{"mid.dll", Importing({"other.dll", "bad"}).String()}, {"bad.dll", cutShort}},
+       cut},
+      {"a directory that cannot be read",
+       Importing({"bad.dll"}).Directory(0x5000).String(),
+       {},
+       "its import directory lies outside its headers and sections"},
+      {"a directory of an import that cannot be read",
+       Importing({"mid.dll"}).String(),
+       {{"mid.dll", Importing({"bad.dll"}).Put(0x400 + 12, 0x5000, 4).String()}},
+       "the library mid.dll beside it: an import name lies outside its headers and sections"},
+      {"a parent folder",
+       Importing({"..\\bad.dll"}).String(),
+       {{"bad.dll", cutShort}},
+       "it imports ..\\bad.dll, which names a folder or a drive"},
+      {"a folder",
+       Importing({"sub\\bad.dll"}).String(),
+       {{"bad.dll", cutShort}},
+       "it imports sub\\bad.dll, which names a folder or a drive"},
+      {"a folder with '/'",
+       Importing({"sub/bad.dll"}).String(),
+       {{"bad.dll", cutShort}},
+       "it imports sub/bad.dll, which names a folder or a drive"},
+      {"a drive",
+       Importing({"C:\\evil.dll"}).String(),
+       {},
+       "it imports C:\\evil.dll, which names a folder or a drive"},
+      {"a folder named by an import",
+       Importing({"mid.dll"}).String(),
+       {{"mid.dll", Importing({"..\\bad.dll"}).String()}},
+       "the library mid.dll beside it imports ..\\bad.dll, which names a folder or a drive"},
+      {"a byte beyond ASCII",
+       Importing({"\x80x.dll"}).String(),
+       {{"\x80x.dll", cutShort}},
+       "it imports \x80x.dll, whose name is not ASCII"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempFolder folder;
+    fs::create_directories(folder / "sub");
+    for (const auto& [name, bytes] : c.beside) {
+      WriteBytes(folder / name, bytes);
+      WriteBytes(folder / ("sub\\" + name), bytes);
+    }
+    const std::string path = folder / "library.dll";
+    WriteBytes(path, c.library);
+    EXPECT_EQ(Refusal([&] { hostkit::Library library(path); }), "cannot load " + path + ": " + c.reason);
+  }
+}
+
+// The imports are walked without recursion: a chain of thousands of DLLs, each importing the next,
+// ends in the one cut short at its end, refused with one line.
+TEST(HostKitWindows, ALongChainOfImportsIsRefusedInOneLine) {
+  constexpr int kChain = 8000;
+  const TempFolder folder;
+  auto name = [](int i) { return "c" + std::to_string(i) + ".dll"; };
+  for (int i = 0; i < kChain; ++i) WriteBytes(folder / name(i), pe_image::Importing({name(i + 1)}).String());
+  WriteBytes(folder / name(kChain), pe_image::CutShort());
+  const std::string path = folder / name(0);
+  EXPECT_EQ(Refusal([&] { hostkit::Library library(path); }),
+            "cannot load " + path + ": the library " + name(kChain) +
+                " beside it: it is cut short: a section lies beyond the end of the file");
 }
 
 // What the host program did: its status and what it wrote on stderr.

@@ -20,6 +20,8 @@
 #endif
 
 #include "library_file.h"
+#include "platform/loader/reader.h"
+#include "tests/pe_image.h"
 #include "tools/hostkit/hostkit.h"
 
 namespace {
@@ -107,6 +109,106 @@ TEST(LibraryFile, CheckReadsTheHeadersWhereverTheyStand) {
     library_file::File file(opened.handle);
     EXPECT_EQ(library_file::Check(file), c.problem);
 #endif
+    library_file::Close(opened.handle);
+  }
+}
+
+// The import reader reads the names the loader reads: every descriptor up to the null one, at
+// addresses in the headers or in a section, whose bytes past its data in the file are zeros up to
+// its size in memory; a directory or name it cannot read is a problem, never skipped.
+TEST(LibraryFile, ImportReaderReadsTheNamesTheLoaderReads) {
+  using pe_image::Image;
+  std::vector<std::string> many;
+  for (int i = 0; i < 1024; ++i) many.push_back("none" + std::to_string(i) + ".dll");
+  many.push_back("bad.dll");
+  // Names in the headers (at 0x300) and, from 0x400 of the file, a section of 0x200 bytes of
+  // descriptors that all name them, the last one cut by the end of the section's data.
+  auto filledSection = [](std::uint32_t memorySize) {
+    Image image(0x600, 0x400, 1);
+    image.Section(0, 0x1000, memorySize, 0x400, 0x200).Directory(0x1000).Text(0x300, "x.dll");
+    for (std::size_t at = 0x400; at + 20 <= 0x600; at += 20) image.Descriptor(at, 0x300);
+    return image;
+  };
+  struct Case {
+    const char* what;
+    Image image;
+    std::vector<std::string> names;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"two names, one without an extension", pe_image::Importing({"a.dll", "bad"}), {"a.dll", "bad"}, ""},
+      {"no import directory", Image(0x400, 0x400, 0), {}, ""},
+      {"1025 descriptors", pe_image::Importing(many), many, ""},
+      {"no sections: the directory and the names in the headers",
+       pe_image::WithoutSections(),
+       {"bad.dll"},
+       ""},
+      {"a name in the header area", pe_image::NameInTheHeaders(), {"bad.dll"}, ""},
+      {"a name ended by the section's zeros past its data",
+       pe_image::NameAtTheEndOfTheData(0x1000),
+       {"bad.dll"},
+       ""},
+      {"a name that the section ends",
+       pe_image::NameAtTheEndOfTheData(0x200),
+       {},
+       "an import name runs past the end of the headers or section that hold it"},
+      {"a name past data that does not end on a 512-byte boundary",
+       pe_image::NameAtTheEndOfTheData(0x1000, 0x1F0),
+       {},
+       "an import name runs past its section's data, which does not end on a 512-byte boundary: the loader "
+       "reads the file's bytes up to it, not zeros"},
+      {"a section whose data does not start on a 512-byte boundary",
+       pe_image::Importing({"a.dll"}).Put(pe_image::kSections + 20, 0x410, 4),
+       {},
+       "its import directory lies in a section whose data does not start on a 512-byte boundary, from which "
+       "the loader reads it"},
+      {"descriptors ended by the section's zeros past its data", filledSection(0x1000),
+       std::vector<std::string>(25, "x.dll"), ""},
+      {"descriptors that the section ends", filledSection(0x200), std::vector<std::string>(25, "x.dll"),
+       "its import directory runs past the end of the headers or section that hold it"},
+      {"sections that overlap",
+       Image(0x800, 0x400, 2)
+           .Section(0, 0x1000, 0x200, 0x400, 0x200)
+           .Section(1, 0x1000, 0x200, 0x600, 0x200)
+           .Directory(0x1000),
+       {},
+       "its import directory lies where two sections overlap, whose bytes the loader may take from either"},
+      {"a name that runs into a section over its own",
+       Image(0xE00, 0x400, 2)
+           .Section(0, 0x1000, 0x1000, 0x400, 0x800)
+           .Section(1, 0x1800, 0x200, 0xC00, 0x200)
+           .Directory(0x1000)
+           .Descriptor(0x400, 0x1800 - 3)
+           .Text(0xC00 - 3, "bad")
+           .Text(0xC00, ".dll"),
+       {},
+       "an import name lies where two sections overlap, whose bytes the loader may take from either"},
+      {"a directory in no section",
+       pe_image::Importing({"a.dll"}).Directory(0x5000),
+       {},
+       "its import directory lies outside its headers and sections"},
+      {"a name in no section",
+       pe_image::Importing({"a.dll"}).Put(0x400 + 12, 0x5000, 4),
+       {},
+       "an import name lies outside its headers and sections"},
+      {"headers beyond the end of the file",
+       Image(0x200, 0x400, 0).Directory(0x300),
+       {},
+       "its import directory lies outside its headers and sections"},
+      {"an optional header too short for the directories",
+       Image(0x400, 0x400, 0).Put(pe_image::kCoff + 20, 90, 2),
+       {},
+       "its optional header is cut short"},
+  };
+  const Scratch scratch;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const library_file::OpenFile opened = library_file::Open(scratch.Write("file.dll", c.image.Bytes()));
+    ASSERT_EQ(opened.problem, "");
+    std::vector<std::string> names;
+    EXPECT_EQ(library_file::ImportsOf(library_file::Reader(opened.handle, c.image.Bytes().size()), names),
+              c.problem);
+    EXPECT_EQ(names, c.names);
     library_file::Close(opened.handle);
   }
 }

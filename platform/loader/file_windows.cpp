@@ -70,10 +70,11 @@ OpenFile OpenAndCheck(const std::string& path) {
   return OpenAndCheckWith(path, [](Handle handle) { return Check(handle); });
 }
 
-std::vector<std::string> ReadImports(Handle handle) {
+std::string ReadImports(Handle handle, std::vector<std::string>& names) {
+  names.clear();
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(handle, &size)) return {};
-  return ImportsOf(Reader(handle, static_cast<std::uint64_t>(size.QuadPart)));
+  if (!GetFileSizeEx(handle, &size)) return "it cannot be read";
+  return ImportsOf(Reader(handle, static_cast<std::uint64_t>(size.QuadPart)), names);
 }
 
 std::string SystemError(unsigned long error, const std::string& file) {

@@ -85,39 +85,133 @@ PeHeaders ReadPeHeaders(const Reader& file) {
 
 Section SectionAt(const PeHeaders& pe, std::uint64_t i) {
   const std::uint64_t at = i * 40;
-  return {Read(pe.sections, at + 12, 4), Read(pe.sections, at + 20, 4), Read(pe.sections, at + 16, 4)};
+  return {Read(pe.sections, at + 12, 4), Read(pe.sections, at + 20, 4), Read(pe.sections, at + 16, 4),
+          Read(pe.sections, at + 8, 4)};
 }
 
-std::vector<std::string> ImportsOf(const Reader& file) {
-  std::vector<std::string> names;
-  const PeHeaders pe = ReadPeHeaders(file);
-  if (!pe.problem.empty() || pe.optional.size() < 2) return names;
-  // The data directories, after the optional header's count of them (PE32+ has wider fields).
-  const std::uint64_t directories = Read(pe.optional, 0, 2) == 0x20B ? 112 : 96;
-  if (pe.optional.size() < directories + 16 || Read(pe.optional, directories - 4, 4) < 2) return names;
-  // The file's bytes at an address relative to the image, at most `length` and no further than the
-  // section that holds the address.
-  auto bytesAt = [&](std::uint64_t address, std::uint64_t length) -> Bytes {
-    for (std::uint64_t i = 0; i < pe.sections.size() / 40; ++i) {
-      const Section section = SectionAt(pe, i);
-      if (address >= section.address && address - section.address < section.fileSize) {
-        const std::uint64_t into = address - section.address;
-        return file.At(section.offset + into, std::min(length, section.fileSize - into));
+namespace {
+
+// The image as the loader maps it, read at addresses relative to it: its headers (the file's first
+// SizeOfHeaders bytes) at 0, each section's data at its address, followed by zeros up to the
+// section's size in memory (its size in the file where that is 0). The loader reads a section's
+// data in blocks of 512 bytes of the file: from the block its data starts in, and on to the end of
+// the block it ends in. Where that is not where the section's data starts or ends, the bytes it
+// would read there are not told: such bytes are never read.
+class MappedImage {
+ public:
+  static constexpr std::uint64_t kBlock = 512;
+
+  MappedImage(const Reader& file, const PeHeaders& pe) : file_(file), pe_(pe) {
+    headerSize_ = pe.optional.size() >= 64 ? Read(pe.optional, 60, 4) : 0;
+  }
+  // The image's bytes at `address`, at most `length`, no further than the section (or the
+  // headers) that holds the address, nor than bytes the loader may read otherwise (Untold() then
+  // says why); empty where none holds it or its bytes cannot be read.
+  Bytes At(std::uint64_t address, std::uint64_t length) const {
+    untold_ = nullptr;
+    const std::uint64_t count = pe_.sections.size() / 40;
+    std::uint64_t holder = count;
+    for (std::uint64_t i = 0; i < count; ++i) {
+      const Section section = SectionAt(pe_, i);
+      if (address >= section.address && address - section.address < Mapped(section)) {
+        if (holder != count) {
+          untold_ = "lies where two sections overlap, whose bytes the loader may take from either";
+          return {};
+        }
+        holder = i;
+      } else if (Mapped(section) != 0 && section.address > address && section.address - address < length) {
+        length = section.address - address;  // where another section starts, its bytes are mapped
       }
     }
+    if (holder != count) {
+      const Section section = SectionAt(pe_, holder);
+      const std::uint64_t mapped = Mapped(section);
+      const std::uint64_t into = address - section.address;
+      std::uint64_t want = std::min(length, mapped - into);
+      const std::uint64_t data = std::min(section.fileSize, mapped);
+      if (data != 0 && section.offset % kBlock != 0) {
+        untold_ =
+            "lies in a section whose data does not start on a 512-byte boundary, from which the loader reads "
+            "it";
+        return {};
+      }
+      if (into + want > data && (section.offset + data) % kBlock != 0) {
+        untold_ =
+            "runs past its section's data, which does not end on a 512-byte boundary: the loader reads the "
+            "file's bytes up to it, not zeros";
+        if (into >= data) return {};
+        want = data - into;
+      }
+      if (into >= data) return Bytes(want, 0);
+      Bytes bytes = file_.At(section.offset + into, std::min(want, data - into));
+      if (bytes.empty()) return bytes;
+      bytes.resize(want, 0);
+      return bytes;
+    }
+    // The headers are mapped as the file holds them, never beyond its end.
+    const std::uint64_t headers = std::min(headerSize_, file_.Size());
+    if (address < headers) return file_.At(address, std::min(length, headers - address));
     return {};
-  };
-  // The import directory is the second data directory: 20 bytes a DLL, the name's address at 12,
-  // ended by a descriptor without a name.
-  const Bytes descriptors = bytesAt(Read(pe.optional, directories + 8, 4), 1024 * 20);
-  for (std::uint64_t at = 0; at + 20 <= descriptors.size(); at += 20) {
-    const std::uint64_t name = Read(descriptors, at + 12, 4);
-    if (name == 0) break;
-    const Bytes text = bytesAt(name, 256);
-    const auto end = std::find(text.begin(), text.end(), 0);
-    if (end != text.begin() && end != text.end()) names.emplace_back(text.begin(), end);
   }
-  return names;
+  // A section's size in memory; its size in the file where that is 0.
+  static std::uint64_t Mapped(const Section& section) {
+    return section.memorySize != 0 ? section.memorySize : section.fileSize;
+  }
+  // Why the last At() stopped short of bytes the loader may read otherwise, or null.
+  const char* Untold() const { return untold_; }
+
+ private:
+  const Reader& file_;
+  const PeHeaders& pe_;
+  std::uint64_t headerSize_ = 0;
+  mutable const char* untold_ = nullptr;
+};
+
+}  // namespace
+
+std::string ImportsOf(const Reader& file, std::vector<std::string>& names) {
+  names.clear();
+  const PeHeaders pe = ReadPeHeaders(file);
+  if (!pe.problem.empty()) return pe.problem;
+  if (pe.optional.size() < 2) return "its optional header is cut short";
+  // The data directories, after the optional header's count of them (PE32+ has wider fields).
+  const std::uint64_t directories = Read(pe.optional, 0, 2) == 0x20B ? 112 : 96;
+  if (pe.optional.size() < directories) return "its optional header is cut short";
+  if (Read(pe.optional, directories - 4, 4) < 2) return {};
+  if (pe.optional.size() < directories + 16) return "its optional header is cut short";
+  // The import directory is the second data directory: 20 bytes a DLL, the name's address at 12,
+  // ended by a descriptor without a name. The loader reads every descriptor up to that one.
+  const std::uint64_t directory = Read(pe.optional, directories + 8, 4);
+  if (directory == 0) return {};
+  const MappedImage image(file, pe);
+  constexpr std::uint64_t kChunk = 20 * 200;
+  for (std::uint64_t address = directory;;) {
+    const Bytes descriptors = image.At(address, kChunk);
+    if (descriptors.size() < 20 && image.Untold())
+      return std::string("its import directory ") + image.Untold();
+    if (descriptors.size() < 20)
+      return descriptors.empty() && address == directory
+                 ? "its import directory lies outside its headers and sections"
+                 : "its import directory runs past the end of the headers or section that hold it";
+    for (std::uint64_t at = 0; at + 20 <= descriptors.size(); at += 20) {
+      const std::uint64_t name = Read(descriptors, at + 12, 4);
+      if (name == 0) return {};
+      std::string text;
+      for (std::uint64_t from = name;;) {
+        const Bytes part = image.At(from, 256);
+        if (part.empty() && image.Untold()) return std::string("an import name ") + image.Untold();
+        if (part.empty())
+          return text.empty() ? "an import name lies outside its headers and sections"
+                              : "an import name runs past the end of the headers or section that hold it";
+        const auto end = std::find(part.begin(), part.end(), 0);
+        text.append(part.begin(), end);
+        if (end != part.end()) break;
+        from += part.size();
+      }
+      names.push_back(std::move(text));
+    }
+    address += descriptors.size() - descriptors.size() % 20;
+  }
 }
 
 namespace {

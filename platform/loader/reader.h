@@ -75,14 +75,18 @@ struct PeHeaders {
 };
 PeHeaders ReadPeHeaders(const Reader& file);
 
-// One section: its address in memory (relative to the image's), its file offset and size in the file.
+// One section: its address in memory (relative to the image's), its file offset and size in the
+// file, and its size in memory.
 struct Section {
-  std::uint64_t address, offset, fileSize;
+  std::uint64_t address, offset, fileSize, memorySize;
 };
 Section SectionAt(const PeHeaders& pe, std::uint64_t i);
 
-// The names of the DLLs that the PE file's import directory names, in order; the first 1024 at most.
-std::vector<std::string> ImportsOf(const Reader& file);
+// The names of the DLLs that the PE file's import directory names, in order, into `names`, read as
+// the loader reads them: every descriptor up to the one without a name, at addresses in the headers
+// or in a section, whose bytes past its data in the file are zeros. Returns why the directory or a
+// name cannot be read (names then holds those read before), or empty; no directory names nothing.
+std::string ImportsOf(const Reader& file, std::vector<std::string>& names);
 
 // Why the file's content cannot be loaded without harm (an ELF or PE file that does not hold every
 // segment or section its headers name, or neither), or empty.

@@ -49,7 +49,8 @@ class Library {
  public:
   // Loads the library and binds its four exports; throws std::runtime_error saying what failed. A
   // path without a folder names a file in the current folder (on Windows a relative path is made
-  // absolute first). Only a regular file that holds every segment its headers name is loaded,
+  // absolute first, and a name without an extension names the file the loader takes for it, with
+  // ".dll"). Only a regular file that holds every segment its headers name is loaded,
   // checked and loaded as one open file; the same holds for the libraries it needs that the loader
   // would take from its folder (on Windows: checked and held open while it loads).
   explicit Library(const std::string& path);

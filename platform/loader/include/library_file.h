@@ -36,9 +36,10 @@ std::string Check(Handle handle);
 // The file opened (Open) and checked (Check): open, or kNoFile and the problem of either.
 OpenFile OpenAndCheck(const std::string& path);
 
-// The names of the DLLs that the open PE file imports, in order, as its import directory names them
-// (the first 1024 at most). Empty where there is none or the headers cannot be read.
-std::vector<std::string> ReadImports(Handle handle);
+// The names of the DLLs that the open PE file imports, in order, into `names`, as the loader reads
+// its import directory. Returns why they cannot all be read ("its import directory lies outside its
+// headers and sections", ...), or empty; a file without an import directory imports nothing.
+std::string ReadImports(Handle handle, std::vector<std::string>& names);
 
 // "error N (the system's text)" for a system error code: the text without its final period and line
 // break, on one line, with `file` where it names the file the failed call was given ("%1").
