@@ -680,6 +680,17 @@ class HostileInput(unittest.TestCase):
                  ("decoy_first/" + two, None, True, None,
                   {"decoy_first/" + two: two, "decoy_first/lib/origin_dictionary.so": "real",
                    "decoy_first/first/origin_dictionary.so": "decoy"}),
+                 # Subfolders that the loader searches before a folder: a copy there is refused, a copy
+                 # in another subfolder is not the loader's.
+                 ("hwcaps/" + two, None, True, "from a subfolder",
+                  {"hwcaps/" + two: two, "hwcaps/lib/origin_dictionary.so": "real",
+                   "hwcaps/lib/glibc-hwcaps/x86-64-v2/origin_dictionary.so": "decoy"}),
+                 ("tls/" + two, None, True, "from a subfolder",
+                  {"tls/" + two: two, "tls/lib/origin_dictionary.so": "real",
+                   "tls/lib/tls/origin_dictionary.so": "decoy"}),
+                 ("other_sub/" + two, None, True, None,
+                  {"other_sub/" + two: two, "other_sub/lib/origin_dictionary.so": "real",
+                   "other_sub/lib/sub/origin_dictionary.so": "decoy"}),
                  # Empty run-path entries: the current folder.
                  ("empty_first/needs_origin_empty_first.so", "empty_first/here", True, "empty entry",
                   {"empty_first/needs_origin_empty_first.so": "needs_origin_empty_first.so",

@@ -2,8 +2,10 @@
 
 #if !defined(_WIN32)
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace hostkit {
@@ -25,6 +28,44 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 std::string Folder(const std::string& file) {
   const std::size_t cut = file.find_last_of('/');
   return cut == std::string::npos ? "." : cut == 0 ? "/" : file.substr(0, cut);
+}
+
+// A file named `name` in a subfolder of `folder` that the loader may search before `folder` itself,
+// or empty. The loader looks first in the folder's glibc-hwcaps subfolders and in its legacy ones
+// named by the processor's capabilities and platform (tls, x86_64, haswell, ... and their nestings,
+// four deep at most); which of them it searches depends on the processor, so any of them that holds
+// the name may be what it takes.
+std::string CapabilityCopy(const std::string& folder, const std::string& name) {
+  struct Walk {
+    const std::string& name;
+    std::string Below(const std::string& at, int depth) const {
+      if (struct stat status; stat((at + "/" + name).c_str(), &status) == 0) return at + "/" + name;
+      if (depth == 4) return {};
+      DIR* listing = opendir(at.c_str());
+      if (listing == nullptr) return {};
+      std::string found;
+      while (const dirent* item = found.empty() ? readdir(listing) : nullptr) {
+        const std::string_view sub = item->d_name;
+        if (sub == "." || sub == "..") continue;
+        struct stat status;
+        const std::string inner = at + "/" + std::string(sub);
+        if (stat(inner.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) found = Below(inner, depth + 1);
+      }
+      closedir(listing);
+      return found;
+    }
+  } walk{name};
+  std::vector<std::string> first = {"glibc-hwcaps", "tls", "x86_64", "haswell", "xeon_phi", "avx512_1",
+                                    "i386", "i486", "i586", "i686", "sse2"};
+  if (const auto* platform = reinterpret_cast<const char*>(getauxval(AT_PLATFORM)); platform != nullptr)
+    first.emplace_back(platform);
+  for (const std::string& sub : first) {
+    struct stat status;
+    const std::string inner = folder + "/" + sub;
+    if (stat(inner.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) continue;
+    if (std::string found = walk.Below(inner, 1); !found.empty()) return found;
+  }
+  return {};
 }
 
 // A list of folders that the loader searches in turn: a run path or LD_LIBRARY_PATH. `bearer` is
@@ -162,6 +203,13 @@ class Plan {
         }
         const std::string folder =
             library_file::NamesOrigin(entry) ? library_file::WithOrigin(entry, list.origin) : entry;
+        // Where the host searches in the loader's stead, a copy in a subfolder that the loader would
+        // search first is refused: which of the two the loader takes depends on the processor.
+        if (moved) {
+          if (const std::string copy = CapabilityCopy(folder, name); !copy.empty())
+            throw std::runtime_error("cannot load " + path_ + ": the loader may take " + copy + " for " + name +
+                                     ", from a subfolder of " + folder + " that it searches first");
+        }
         const std::string candidate = folder + "/" + name;
         const int found = open(candidate.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         const int error = errno;
