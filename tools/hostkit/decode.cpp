@@ -18,14 +18,14 @@ std::optional<std::u16string> Units(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-std::optional<std::string> Utf8(std::u16string_view units) {
+std::optional<std::string> Utf8(std::u16string_view units, bool keepLoneSurrogates) {
   std::string out;
   for (std::size_t i = 0; i < units.size(); ++i) {
     char32_t code = units[i];
-    if (code >= 0xD800 && code <= 0xDBFF) {
-      if (i + 1 >= units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return std::nullopt;
+    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
       code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
-    } else if (code >= 0xDC00 && code <= 0xDFFF) {
+    } else if (code >= 0xD800 && code <= 0xDFFF && !keepLoneSurrogates) {
       return std::nullopt;
     }
     if (code < 0x80) {

@@ -108,41 +108,16 @@ Library::~Library() {
   Unload();
 }
 
-#if defined(_WIN32)
-namespace {
-
-// UTF-8 of a string of the string table, as every wide string the host prints. A surrogate that
-// stands alone has no UTF-8: it keeps the three bytes its value would take, which the printing
-// escapes (\xed\xNN\xNN) as it escapes every byte that is not UTF-8.
-std::string StringTableText(std::u16string_view units) {
-  std::string out;
-  std::size_t from = 0;  // the first unit not yet converted
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const char16_t unit = units[i];
-    if (unit < 0xD800 || unit > 0xDFFF) continue;
-    if (unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      ++i;
-      continue;
-    }
-    out += *Utf8(units.substr(from, i - from));
-    out += {static_cast<char>(0xED), static_cast<char>(0x80 | ((unit >> 6) & 0x3F)),
-            static_cast<char>(0x80 | (unit & 0x3F))};
-    from = i + 1;
-  }
-  return out + *Utf8(units.substr(from));
-}
-
-}  // namespace
-#endif
-
 std::string Library::ResourceString(unsigned id) const {
 #if defined(_WIN32)
   wchar_t* text = nullptr;
   const int length = LoadStringW(static_cast<HMODULE>(handle_), id, reinterpret_cast<LPWSTR>(&text), 0);
   if (length <= 0 || text == nullptr) return {};
   static_assert(sizeof(wchar_t) == sizeof(char16_t), "the system's wide characters are UTF-16 units");
-  return StringTableText(std::u16string_view(reinterpret_cast<const char16_t*>(text),
-                                             static_cast<std::size_t>(length)));
+  // UTF-8, as every wide string the host prints; a surrogate that stands alone is escaped, not
+  // refused.
+  return *Utf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), static_cast<std::size_t>(length)),
+               true);
 #else
   (void)id;
   return {};
